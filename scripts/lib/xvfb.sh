@@ -1,0 +1,19 @@
+# start_xvfb: starts a private Xvfb display for the GUI suites (unless one is
+# given already) and a D-Bus session bus for WebKit, both ended on exit.
+start_xvfb() {
+  if [ -n "${CORVANE_KEEP_DISPLAY:-}" ] && [ -n "${DISPLAY:-}" ]; then return 0; fi
+  local n
+  for n in $(seq 90 120); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+  done
+  Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+  XVFB_PID=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X$n" ] && break
+    sleep 0.1
+  done
+  eval "$(dbus-launch --sh-syntax)"
+  export DBUS_SESSION_BUS_ADDRESS
+  trap 'kill "$XVFB_PID" ${DBUS_SESSION_BUS_PID:-} 2>/dev/null || true' EXIT
+}

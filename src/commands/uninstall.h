@@ -1,0 +1,13 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "core/result.h"
+
+namespace corvane {
+
+// Ends the app's programs, removes its folder, and starts its registered
+// uninstaller when `name` finds one. True when an uninstaller was started.
+Result<bool> uninstall_app(const std::string& slug, const std::optional<std::string>& name);
+
+}  // namespace corvane

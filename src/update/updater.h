@@ -1,0 +1,53 @@
+#pragma once
+// The launcher's self-update: check the manifest, then download, verify and
+// start the installer. One Updater per window; it keeps the found updates
+// under handles for the window's life. Both operations block: the bridge runs
+// them on a worker thread.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "core/result.h"
+
+namespace corvane::update {
+
+struct Settings {
+  std::vector<std::string> endpoints;
+  std::string pubkey;                 // Base64 of a minisign public-key file
+  std::string install_mode = "passive";
+  std::vector<std::string> installer_args;
+  bool allow_http_endpoints = false;
+  std::string current_version;
+  std::string product_name;
+  std::vector<std::string> startup_args;  // the launcher's arguments, program path excluded
+};
+
+// Progress of an update download: started (total length, if known), one call
+// per received piece, finished. The page passes no listener today.
+struct Progress {
+  std::function<void(std::optional<std::uint64_t> total)> started;
+  std::function<void(std::size_t chunk)> chunk;
+  std::function<void()> finished;
+};
+
+class Updater {
+ public:
+  // `before_exit` is the window shell's clean-up, run just before the process
+  // ends to let the installer replace it.
+  static Result<std::unique_ptr<Updater>> create(Settings settings, std::function<void()> before_exit);
+  virtual ~Updater() = default;
+
+  // None, or the AvailableUpdate as the page receives it:
+  // {"handle","currentVersion","version","date","body","rawJson"}.
+  virtual Result<std::optional<Json>> check() = 0;
+
+  // Does not return on success: the installer has been started and the
+  // process ends with status 0.
+  virtual Result<void> download_and_install(std::uint64_t handle, const Progress& progress) = 0;
+};
+
+}  // namespace corvane::update
