@@ -48,6 +48,8 @@ export interface OpenOptions {
   storage?: Record<string, string>;
   host?: StandinOptions;
   viewport?: { width: number; height: number };
+  // Runs after the page exists and before it loads (to set up page.route, say).
+  beforeLoad?: (page: Page, host: HostHandle) => Promise<unknown>;
 }
 
 export interface OpenedPage {
@@ -112,8 +114,10 @@ export async function startStack(): Promise<Stack> {
         }, storage);
         await context.addInitScript({ content: standinHostScript(options.host ?? {}) });
         const page = await context.newPage();
+        const host = hostHandle(page);
+        await options.beforeLoad?.(page, host);
         await page.goto(pageUrl);
-        return { page, host: hostHandle(page), context };
+        return { page, host, context };
       },
       async close() {
         await b.close();
