@@ -1,4 +1,4 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test } from 'vitest';
 
 import { DEMO_EMAIL, DEMO_PASSWORD } from '../../../service/server.mjs';
 import { screenshot, startStack, type Stack } from './stack';
@@ -8,6 +8,7 @@ beforeAll(async () => {
   stack = await startStack();
 });
 afterAll(() => stack?.close());
+afterEach(() => stack.closePages());
 beforeEach(() => {
   stack.service.reset();
   stack.service.requests.length = 0;
