@@ -2,7 +2,7 @@
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vite';
 
-import { standinHostPlugin } from './src/test/standinPlugin';
+import { standinHostPlugin } from './src/test/standinPlugin.ts';
 
 // The build must produce exactly five files (index.html, favicon.svg,
 // icons.svg, one script and one style sheet): the host embeds that table.

@@ -1,6 +1,6 @@
 import type { Plugin } from 'vite';
 
-import { standinHostScript } from './standinHost';
+import { standinHostScript } from './standinHost.ts';
 
 // Development only: with CORVANE_STANDIN=1 the development server puts the
 // stand-in host into the page, so that the page can be used in an ordinary

@@ -80,6 +80,25 @@ describe('catalogue pages', () => {
     expect(await catalogueState(page)).toEqual({ heading: 'My apps', body: ['No installed apps yet.'] });
   });
 
+  test('fall back to one column on a narrow window, scrolling sideways only when even that does not fit', async () => {
+    const { page } = await openShell({ viewport: { width: 560, height: 500 } });
+    const grid = main(page).locator('.catalogue-grid');
+    await grid.waitFor();
+    const layout = () =>
+      page.evaluate(() => {
+        const m = document.querySelector('main')!;
+        const g = document.querySelector('.catalogue-grid')!;
+        return {
+          columns: getComputedStyle(g).gridTemplateColumns.split(' ').map(parseFloat),
+          sideways: m.scrollWidth > m.clientWidth,
+          sidebar: document.querySelector('aside')!.getBoundingClientRect().width,
+        };
+      });
+    expect(await layout()).toEqual({ columns: [304], sideways: false, sidebar: 208 });
+    await page.setViewportSize({ width: 400, height: 500 });
+    expect(await layout()).toEqual({ columns: [210], sideways: true, sidebar: 208 });
+  });
+
   test('My apps is empty with a catalogue but no install records', async () => {
     const { page } = await openShell();
     await main(page).locator('.catalogue-grid').waitFor();
