@@ -38,17 +38,17 @@ async function catalogueState(page: Page) {
 
 describe('catalogue pages', () => {
   test('show "Loading…" until the catalogue arrives, then its cards; My apps shows installed ones only', async () => {
-    stack.service.setAppsMode({ delayMs: 1500 });
+    stack.service.setAppsMode({ delayMs: 2500 });
     const { page } = await openShell({ storage: { cv_installed_tempo: '{"version":"0.9.0","path":"/apps/tempo/tempo-0.9.0.sh"}', cv_installed_gone: '{"version":"1","path":"/x"}' } });
     expect(await catalogueState(page)).toEqual({ heading: 'All apps', body: ['Loading…'] });
-    await main(page).locator('.catalogue-grid').waitFor();
-    expect(await catalogueState(page)).toEqual({ heading: 'All apps', body: ['6 cards'] });
     await nav(page, 'My apps');
+    expect(await catalogueState(page)).toEqual({ heading: 'My apps', body: ['Loading…'] });
+    await main(page).getByText('Tempo Timer').waitFor();
     expect(await catalogueState(page)).toEqual({ heading: 'My apps', body: ['1 cards'] });
-    await expect(main(page).textContent()).resolves.toContain('Tempo Timer');
+    await nav(page, 'Discover');
+    expect(await catalogueState(page)).toEqual({ heading: 'All apps', body: ['6 cards'] });
 
     // Three columns fit the main area of the default window (784 pixels).
-    await nav(page, 'Discover');
     const columns = await page.locator('.catalogue-grid').evaluate((g) => getComputedStyle(g).gridTemplateColumns.split(' ').length);
     expect(columns).toBe(3);
     await page.getByRole('button', { name: "v0.4.0 · What's new" }).waitFor();
