@@ -2,7 +2,8 @@ import { render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it } from 'vitest';
 
-import { installFakeBridge, json, stubFetch } from '../../test/fakeBridge';
+import { json, stubFetch } from '../../test/fetchStub';
+import { installStandinHost } from '../../test/standinHost';
 import { UpdateBanner, UpdateRequiredOverlay, useUpdateOffer } from './index';
 import { forgetKeptUpdateForTests } from './updateOffer';
 
@@ -19,17 +20,19 @@ function Shell() {
 
 function setup(minimumVersion: string | null) {
   let fail: (text: string) => void = () => {};
-  const bridge = installFakeBridge({
-    'updater.check': () => ({ handle: 1, currentVersion: '0.4.0', version: '0.5.0', date: null, body: null, rawJson: {} }),
-    'app.version': () => '0.4.0',
-    'updater.download_and_install': () =>
+  const host = installStandinHost(window, {
+    replies: { 'updater.check': { handle: 1, currentVersion: '0.4.0', version: '0.5.0', date: null, body: null, rawJson: {} } },
+  });
+  host.handle(
+    'updater.download_and_install',
+    () =>
       new Promise((_resolve, reject) => {
         fail = reject;
       }),
-  });
+  );
   stubFetch({ '/launcher/latest.json': () => json(minimumVersion === null ? {} : { minimumVersion }) });
   render(<Shell />);
-  return { bridge, fail: (text: string) => fail(text) };
+  return { host, fail: (text: string) => fail(text) };
 }
 
 afterEach(() => forgetKeptUpdateForTests());
@@ -37,7 +40,7 @@ afterEach(() => forgetKeptUpdateForTests());
 describe('update prompts', () => {
   it('shows the banner for an optional update, installs once, and is usable again after a failure', async () => {
     const user = userEvent.setup();
-    const { bridge, fail } = setup('0.4.0');
+    const { host, fail } = setup('0.4.0');
     expect(await screen.findByText('Corvane 0.5.0 is available.')).toBeInTheDocument();
 
     const button = screen.getByRole('button', { name: 'Install & restart' });
@@ -45,8 +48,9 @@ describe('update prompts', () => {
     expect(button).toHaveTextContent('Updating…');
     expect(button).toBeDisabled();
     await user.click(button);
-    const installs = bridge.invoke.mock.calls.filter(([cmd]) => cmd === 'updater.download_and_install');
-    expect(installs).toEqual([['updater.download_and_install', { handle: 1 }]]);
+    await waitFor(() => expect(host.calls.map((c) => c.cmd)).toContain('updater.download_and_install'));
+    const installs = host.calls.filter((c) => c.cmd === 'updater.download_and_install');
+    expect(installs).toEqual([{ cmd: 'updater.download_and_install', args: { handle: 1 } }]);
 
     fail('download failed');
     await waitFor(() => expect(button).toHaveTextContent('Install & restart'));

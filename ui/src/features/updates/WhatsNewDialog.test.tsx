@@ -2,7 +2,8 @@ import { render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
 
-import { installFakeBridge, json, stubFetch } from '../../test/fakeBridge';
+import { json, stubFetch } from '../../test/fetchStub';
+import { installStandinHost } from '../../test/standinHost';
 import { WhatsNewDialog } from './WhatsNewDialog';
 
 const entries = [
@@ -11,8 +12,8 @@ const entries = [
   { version: '0.3.0', date: 'someday', changes: [] },
 ];
 
-function open(answer: () => Response | Promise<Response>, version: () => unknown = () => '0.4.0') {
-  installFakeBridge({ 'app.version': version });
+function open(answer: () => Response | Promise<Response>, version: string | null = '0.4.0') {
+  installStandinHost(window, { version });
   stubFetch({ '/launcher/changelog.json': answer });
   const onClose = vi.fn();
   render(<WhatsNewDialog onClose={onClose} />);
@@ -36,10 +37,7 @@ describe('WhatsNewDialog', () => {
   });
 
   it('shows no badge when the running version cannot be had', async () => {
-    open(
-      () => json(entries),
-      () => Promise.reject('Command app.version not allowed by ACL'),
-    );
+    open(() => json(entries), null);
     expect(await screen.findByText('Faster installs')).toBeInTheDocument();
     expect(screen.queryByText('Current')).toBeNull();
   });

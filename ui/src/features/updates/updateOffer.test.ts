@@ -1,19 +1,13 @@
 import { afterEach, describe, expect, it } from 'vitest';
 
-import { installFakeBridge, json, stubFetch } from '../../test/fakeBridge';
+import { json, stubFetch } from '../../test/fetchStub';
+import { installStandinHost, type StandinOptions } from '../../test/standinHost';
 import { fetchUpdateOffer, forgetKeptUpdateForTests, installOfferedUpdate } from './updateOffer';
 
 const update = { handle: 7, currentVersion: '0.4.0', version: '0.5.0', date: null, body: null, rawJson: {} };
 
-function host(found: unknown = update) {
-  return installFakeBridge({
-    'updater.check': () => found,
-    'app.version': () => '0.4.0',
-    'updater.download_and_install': () => {
-      throw 'signature mismatch';
-    },
-  });
-}
+const host = (options: StandinOptions = {}) =>
+  installStandinHost(window, { ...options, replies: { 'updater.check': update, ...options.replies } });
 
 afterEach(() => forgetKeptUpdateForTests());
 
@@ -34,20 +28,21 @@ describe('fetchUpdateOffer', () => {
   });
 
   it('offers nothing without a newer release and then never reads the manifest', async () => {
-    host(null);
+    host({ replies: { 'updater.check': null } });
     const fetchMock = stubFetch({ '/launcher/latest.json': () => json({ minimumVersion: '9.0.0' }) });
     expect(await fetchUpdateOffer()).toBeNull();
     expect(fetchMock).not.toHaveBeenCalled();
   });
 
   it('offers nothing when the host check fails', async () => {
-    installFakeBridge({ 'updater.check': () => Promise.reject('network down') });
+    host({ failing: { 'updater.check': 'network down' } });
     expect(await fetchUpdateOffer()).toBeNull();
   });
 
   it.each([
     ['a network failure', () => Promise.reject(new TypeError('Load failed'))],
     ['a body that is not JSON', () => json('<html>oops</html>', 500)],
+    ['an empty body', () => new Response(null, { status: 204 })],
     ['a JSON null body', () => json('null')],
   ])('stays optional after %s', async (_name, answer) => {
     host();
@@ -56,7 +51,7 @@ describe('fetchUpdateOffer', () => {
   });
 
   it('stays optional when the running version cannot be had', async () => {
-    installFakeBridge({ 'updater.check': () => update });
+    host({ version: null });
     stubFetch({ '/launcher/latest.json': () => json({ minimumVersion: '9.0.0' }) });
     expect((await fetchUpdateOffer())?.mandatory).toBe(false);
   });
@@ -71,13 +66,13 @@ describe('fetchUpdateOffer', () => {
 
 describe('installOfferedUpdate', () => {
   it('installs the kept update by its handle and passes a failure on', async () => {
-    const bridge = host();
+    const standin = host({ failing: { 'updater.download_and_install': 'signature mismatch' } });
     stubFetch({});
     await installOfferedUpdate();
-    expect(bridge.invoke).not.toHaveBeenCalledWith('updater.download_and_install', expect.anything());
+    expect(standin.calls.map((c) => c.cmd)).not.toContain('updater.download_and_install');
 
     await fetchUpdateOffer();
     await expect(installOfferedUpdate()).rejects.toBe('signature mismatch');
-    expect(bridge.invoke).toHaveBeenCalledWith('updater.download_and_install', { handle: 7 });
+    expect(standin.calls).toContainEqual({ cmd: 'updater.download_and_install', args: { handle: 7 } });
   });
 });
