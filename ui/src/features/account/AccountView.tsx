@@ -2,7 +2,7 @@ import { useState, type FormEvent } from 'react';
 
 import { Button } from '../../components/Button';
 import { ConfirmDialog } from '../../components/ConfirmDialog';
-import { errorText } from '../../lib/errorText';
+import { failureMessage } from '../../lib/errors';
 import { PasswordField } from './PasswordField';
 import './account.css';
 
@@ -47,7 +47,7 @@ export function AccountView({ email, changePassword, onSignOut }: AccountViewPro
       setChanged(true);
       form.reset();
     } catch (e) {
-      setError(errorText(e, 'Failed to change password'));
+      setError(failureMessage(e, 'Failed to change password'));
     } finally {
       setSaving(false);
     }

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 
 import { ConfirmDialog } from '../../components/ConfirmDialog';
-import { errorText } from '../../lib/errorText';
+import { failureMessage } from '../../lib/errors';
 import type { AppRecord } from '../../lib/types';
 import { ActionArea } from './ActionArea';
 import { installApp, openApp, removeApp, type RemoveOutcome } from './actions';
@@ -44,7 +44,7 @@ export function AppCard({ app, index }: AppCardProps) {
     try {
       setRecord(await installApp(app.slug, (pct) => setProgress(clampPercent(pct))));
     } catch (e) {
-      setError(errorText(e, 'Install failed'));
+      setError(failureMessage(e, 'Install failed'));
     } finally {
       setDownloading(false);
     }
@@ -55,7 +55,7 @@ export function AppCard({ app, index }: AppCardProps) {
     try {
       await openApp(app.slug);
     } catch (e) {
-      setError(errorText(e, 'Failed to open'));
+      setError(failureMessage(e, 'Failed to open'));
     }
   }
 
@@ -68,7 +68,7 @@ export function AppCard({ app, index }: AppCardProps) {
       setRecord(null);
       setInfo(outcomeText[outcome]);
     } catch (e) {
-      setError(errorText(e, 'Failed to uninstall'));
+      setError(failureMessage(e, 'Failed to uninstall'));
     }
   }
 

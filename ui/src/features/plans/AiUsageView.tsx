@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 
-import { errorText } from '../../lib/errorText';
+import { failureMessage } from '../../lib/errors';
 import { formatActivityTime, formatCredits, formatResetDate, isValidDate } from '../../lib/format';
 import type { AiUsage } from '../../lib/types';
 import { allowanceShare, readUsage, type UsageFigures } from './usage';
@@ -16,7 +16,7 @@ export function AiUsageView({ load }: { load: () => Promise<AiUsage> }) {
     let shown = true;
     load().then(
       (usage) => shown && setState({ kind: 'ready', usage: readUsage(usage) }),
-      (error: unknown) => shown && setState({ kind: 'failed', message: errorText(error, 'Failed to load') }),
+      (error: unknown) => shown && setState({ kind: 'failed', message: failureMessage(error, 'Failed to load') }),
     );
     return () => {
       shown = false;
