@@ -39,7 +39,10 @@ describe('app cards', () => {
     await tempo.getByRole('button', { name: 'Uninstall' }).waitFor();
     await tempo.getByText('installed v0.9.0').waitFor();
     expect(await installRecord(page, 'tempo')).toEqual({ version: '0.9.0', path });
-    await expect.poll(async () => (await host.commands()).filter((c) => c === 'event.unlisten').length).toBe(1);
+    const progressSubscriptions = async (cmd: string) =>
+      (await host.calls()).filter((c) => c.cmd === cmd && c.args.event === 'download-progress').length;
+    expect(await progressSubscriptions('event.listen')).toBe(1);
+    await expect.poll(() => progressSubscriptions('event.unlisten')).toBe(1);
     await screenshot(page, 'card-installed');
   });
 
