@@ -2,10 +2,12 @@
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vite';
 
+import { standinHostPlugin } from './src/test/standinPlugin.ts';
+
 // The build must produce exactly five files (index.html, favicon.svg,
 // icons.svg, one script and one style sheet): the host embeds that table.
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), standinHostPlugin()],
   build: {
     outDir: 'dist',
     emptyOutDir: true,

@@ -48,6 +48,8 @@ export interface OpenOptions {
   storage?: Record<string, string>;
   host?: StandinOptions;
   viewport?: { width: number; height: number };
+  // Runs after the page exists and before it loads (to set up page.route, say).
+  beforeLoad?: (page: Page, host: HostHandle) => Promise<unknown>;
 }
 
 export interface OpenedPage {
@@ -61,6 +63,8 @@ export interface Stack {
   pageUrl: string;
   browser: Browser;
   open(options?: OpenOptions): Promise<OpenedPage>;
+  // Closes the pages opened so far (call it after each test).
+  closePages(): Promise<void>;
   close(): Promise<void>;
 }
 
@@ -95,6 +99,7 @@ export async function startStack(): Promise<Stack> {
     browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_ARGS });
     const b = browser;
     const v = vite;
+    const contexts: BrowserContext[] = [];
 
     return {
       service,
@@ -102,6 +107,7 @@ export async function startStack(): Promise<Stack> {
       browser: b,
       async open(options = {}) {
         const context = await b.newContext({ viewport: options.viewport ?? { width: 1040, height: 680 } });
+        contexts.push(context);
         const storage: Record<string, string> = { ...(options.storage ?? {}) };
         if (options.token !== undefined) storage.cv_token = options.token;
         // Seed local storage once per context, not again on a reload.
@@ -112,8 +118,13 @@ export async function startStack(): Promise<Stack> {
         }, storage);
         await context.addInitScript({ content: standinHostScript(options.host ?? {}) });
         const page = await context.newPage();
+        const host = hostHandle(page);
+        await options.beforeLoad?.(page, host);
         await page.goto(pageUrl);
-        return { page, host: hostHandle(page), context };
+        return { page, host, context };
+      },
+      async closePages() {
+        await Promise.all(contexts.splice(0).map((c) => c.close()));
       },
       async close() {
         await b.close();
@@ -132,6 +143,10 @@ export async function startStack(): Promise<Stack> {
 export async function screenshot(page: Page, name: string): Promise<string> {
   await mkdir(screenshotDir, { recursive: true });
   const path = join(screenshotDir, `${name}.png`);
+  // Move the pointer off the controls and let hover colours settle, so that
+  // the picture shows the resting state.
+  await page.mouse.move(1, 1);
+  await page.waitForTimeout(250);
   await page.screenshot({ path });
   return path;
 }

@@ -32,7 +32,7 @@ export function Sidebar({ page, onNavigate, email, version, onWhatsNew }: Sideba
       </nav>
 
       <div className="sidebar-foot">
-        <div className="sidebar-email" title={email}>
+        <div className="sidebar-email">
           {email}
         </div>
         {version && (
