@@ -2,8 +2,8 @@ import { useState, type FormEvent } from 'react';
 
 import { Button } from '../../components/Button';
 import { ConfirmDialog } from '../../components/ConfirmDialog';
+import { ErrorLine, TextField } from '../../components/TextField';
 import { failureMessage } from '../../lib/errors';
-import { PasswordField } from './PasswordField';
 import './account.css';
 
 export interface AccountViewProps {
@@ -60,14 +60,10 @@ export function AccountView({ email, changePassword, onSignOut }: AccountViewPro
 
       <form className="account-card account-form" aria-label="Change password" onSubmit={(e) => void submit(e)}>
         <h2 className="account-card-title">Change password</h2>
-        <PasswordField name="current" label="Current password" autoComplete="current-password" />
-        <PasswordField name="next" label="New password" autoComplete="new-password" />
-        <PasswordField name="confirm" label="Confirm new password" autoComplete="new-password" />
-        {error && (
-          <p className="account-error" role="alert">
-            {error}
-          </p>
-        )}
+        <TextField id="account-current" name="current" label="Current password" type="password" required autoComplete="current-password" />
+        <TextField id="account-next" name="next" label="New password" type="password" required autoComplete="new-password" />
+        <TextField id="account-confirm" name="confirm" label="Confirm new password" type="password" required autoComplete="new-password" />
+        <ErrorLine message={error} />
         {changed && (
           <p className="account-success" role="status">
             Password changed.
