@@ -1,3 +1,5 @@
+import { useId } from 'react';
+
 import { Button } from './Button';
 import './dialog.css';
 
@@ -14,6 +16,7 @@ export interface ConfirmDialogProps {
 // closes only through its buttons or a click on the backdrop; the caller owns
 // whether it is open.
 export function ConfirmDialog({ open, title, message, confirmLabel, onConfirm, onCancel }: ConfirmDialogProps) {
+  const titleId = useId();
   if (!open) return null;
   return (
     <div
@@ -22,8 +25,8 @@ export function ConfirmDialog({ open, title, message, confirmLabel, onConfirm, o
         if (event.target === event.currentTarget) onCancel();
       }}
     >
-      <div className="confirm-box" role="dialog" aria-modal="true" aria-labelledby="confirm-title">
-        <h2 id="confirm-title" className="confirm-title">
+      <div className="confirm-box" role="dialog" aria-modal="true" aria-labelledby={titleId}>
+        <h2 id={titleId} className="confirm-title">
           {title}
         </h2>
         <p className="confirm-message">{message}</p>
