@@ -190,6 +190,12 @@ Result<void> GtkShell::create_window() {
                      if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkShell*>(self)->host_->page_reloaded();
                    }),
                    this);
+  // A request to close the view (from a WebDriver session ending) closes the
+  // window, which ends the program as if the user had closed it.
+  g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
+                     static_cast<GtkShell*>(self)->exit(0);
+                   }),
+                   this);
   // The launcher has one window; requests for new ones are not honoured.
   g_signal_connect(view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
                      return nullptr;
