@@ -5,7 +5,7 @@
 //
 //   node tests/integration/single_instance.mjs <path to corvane>
 import { spawn, spawnSync } from "node:child_process";
-import { mkdtempSync, chmodSync, rmSync, existsSync } from "node:fs";
+import { mkdtempSync, chmodSync, rmSync, existsSync, writeFileSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import net from "node:net";
@@ -15,8 +15,17 @@ const launcher = process.argv[2];
 assert.ok(launcher && existsSync(launcher), "usage: single_instance.mjs <path to corvane>");
 
 const root = mkdtempSync(join(tmpdir(), "corvane-it-"));
+// The desktop's default handler is replaced by a recorder, so opened links
+// are observed instead of starting a browser.
+const fakeBin = join(root, "bin");
+const opened = join(root, "opened.txt");
+spawnSync("mkdir", ["-p", fakeBin]);
+writeFileSync(join(fakeBin, "xdg-open"), `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`, { mode: 0o755 });
+const openedUrls = () => (existsSync(opened) ? readFileSync(opened, "utf8").split("\n").filter(Boolean) : []);
+
 const env = {
   ...process.env,
+  PATH: `${fakeBin}:${process.env.PATH}`,
   XDG_RUNTIME_DIR: join(root, "run"),
   XDG_DATA_HOME: join(root, "data"),
   XDG_CACHE_HOME: join(root, "cache"),
@@ -156,6 +165,35 @@ try {
     assert.equal((await seen()).length, 1);
   });
 
+  await check("external links go to the default handler; other clicks stay in the web view", async () => {
+    const outcome = await driver.run(`
+      const results = {};
+      const click = (href, target, init = {}) => {
+        const a = document.createElement("a");
+        a.href = href;
+        if (target) a.target = target;
+        a.textContent = href;
+        document.body.appendChild(a);
+        let intercepted;
+        const observe = (e) => { intercepted = e.defaultPrevented; e.preventDefault(); };
+        window.addEventListener("click", observe);
+        a.dispatchEvent(new MouseEvent("click", { bubbles: true, cancelable: true, button: 0, ...init }));
+        window.removeEventListener("click", observe);
+        a.remove();
+        return intercepted;
+      };
+      results.blank = click("https://corvane.example/blank", "_blank");
+      results.plain = click("https://corvane.example/plain");
+      results.ctrl = click("mailto:help@corvane.example", "", { ctrlKey: true });
+      results.alt = click("https://corvane.example/alt", "_blank", { altKey: true });
+      results.scheme = click("corvane://auth?token=x", "_blank");
+      done(results);`);
+    assert.deepEqual(outcome, { blank: true, plain: false, ctrl: true, alt: false, scheme: false });
+    const urls = await waitFor("the opened links", async () => (openedUrls().length >= 2 ? openedUrls() : null));
+    assert.deepEqual(urls, ["https://corvane.example/blank", "mailto:help@corvane.example"]);
+    await driver.run(`localStorage.setItem("cv_probe", "kept"); done(true);`);
+  });
+
   await check("after the first instance exits, the next launch is a first instance again", async () => {
     await driver.stop();
     // Without a display a first instance cannot open its window, so this
@@ -166,19 +204,25 @@ try {
     });
     assert.match(r.stderr, /^Failed to setup app: /m);
 
-    const first = spawn(launcher, [], { env, stdio: "ignore" });
-    children.push(first);
-    await sleep(1500);
-    assert.equal(first.exitCode, null, "the new first instance should be running");
+    // The next real first instance keeps the page's local storage.
+    await driver.start(["--automation"]);
+    const stored = await waitFor("the page", () =>
+      driver.run(`done(window.__CORVANE__ ? { v: localStorage.getItem("cv_probe") } : null);`),
+    );
+    assert.deepEqual(stored, { v: "kept" });
     assert.equal(launch(["corvane://auth?token=again"]).status, 0);
-    first.kill("SIGTERM");
-    const status = await new Promise((r) => first.once("exit", (code) => r(code)));
-    assert.equal(status, 0);
+    await driver.stop();
   });
 } finally {
   await driver.stop().catch(() => {});
   for (const child of children) if (child.exitCode === null) child.kill("SIGTERM");
-  rmSync(root, { recursive: true, force: true });
+  // WebKit's helper processes may still be writing their caches for a moment.
+  await sleep(500);
+  try {
+    rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  } catch (e) {
+    console.log(`# could not remove ${root}: ${e.code}`);
+  }
 }
 
 console.log(failures ? `${failures} failed` : "all passed");
