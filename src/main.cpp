@@ -1,7 +1,4 @@
 // The process entry: runs the start-up sequence and nothing else.
-#include <spawn.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <iostream>
 #include <memory>
@@ -17,11 +14,10 @@
 #include "bridge/host.h"
 #include "bridge/main_thread.h"
 #include "platform/opener.h"
+#include "platform/relaunch.h"
 #include "platform/single_instance.h"
 #include "shell/shell.h"
 #include "update/updater.h"
-
-extern char** environ;
 
 namespace corvane {
 namespace {
@@ -124,11 +120,9 @@ class Launcher {
   // the first instance.
   void restart() {
     instance_.reset();
-    std::vector<char*> argv;
-    for (auto& a : args_) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ);
+    if (auto started = platform::start_new_copy(args_); !started) {
+      std::cerr << "restart failed: " << started.error() << '\n';
+    }
     if (shell_) shell_->exit(0);
   }
 

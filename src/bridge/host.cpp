@@ -143,7 +143,7 @@ void Host::operation(const std::string& name, const Json& args, Reply reply) {
   }
 
   // Granted operations this launcher's shell does not offer.
-  reply(fail("Command " + name + " not found"));
+  reply(fail(command_not_found(name)));
 }
 
 void Host::emit(std::string_view event, const Json& payload) {

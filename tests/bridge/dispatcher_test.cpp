@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <future>
+#include <vector>
 
 #include "commands/dispatcher.h"
 
@@ -31,6 +32,17 @@ TEST(Dispatcher, MatchesWholeNamesCaseSensitively) {
     bool taken = true;
     call(name, "{}", &taken);
     EXPECT_FALSE(taken) << "'" << name << "'";
+  }
+}
+
+TEST(Dispatcher, UnknownNamesAreAnsweredNotFound) {
+  for (std::string_view name : {"Run_file", "run_file "}) {
+    std::vector<Result<Json>> replies;
+    dispatch_or_reject(name, Json::object(), [&](Result<Json> r) { replies.push_back(std::move(r)); },
+                       std::make_shared<NoEvents>());
+    ASSERT_EQ(replies.size(), 1u);
+    ASSERT_FALSE(replies[0].has_value());
+    EXPECT_EQ(replies[0].error(), "Command " + std::string(name) + " not found");
   }
 }
 
