@@ -6,6 +6,7 @@
 # been built, a small placeholder page is embedded instead so the launcher
 # still starts and shows something.
 
+set(_corvane_root "${CMAKE_CURRENT_LIST_DIR}/..")
 set(CORVANE_UI_DIST "${PROJECT_SOURCE_DIR}/ui/dist" CACHE PATH "The page's build output folder")
 set(CORVANE_PLACEHOLDER_UI "${PROJECT_SOURCE_DIR}/packaging/placeholder-ui")
 
@@ -17,7 +18,7 @@ if(CMAKE_CROSSCOMPILING)
   set(_tool_dir "${CMAKE_BINARY_DIR}/host-tools")
   set(CORVANE_EMBED_TOOL "${_tool_dir}/corvane_embed_assets")
   ExternalProject_Add(corvane_embed_assets_host
-    SOURCE_DIR "${PROJECT_SOURCE_DIR}/tools/embed_assets"
+    SOURCE_DIR "${_corvane_root}/tools/embed_assets"
     BINARY_DIR "${_tool_dir}"
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${CORVANE_HOST_CXX}
     CMAKE_CACHE_ARGS -DCMAKE_TOOLCHAIN_FILE:FILEPATH=
@@ -25,7 +26,7 @@ if(CMAKE_CROSSCOMPILING)
     BUILD_BYPRODUCTS "${CORVANE_EMBED_TOOL}")
   set(CORVANE_EMBED_TOOL_TARGET corvane_embed_assets_host)
 else()
-  add_subdirectory("${PROJECT_SOURCE_DIR}/tools/embed_assets" "${CMAKE_BINARY_DIR}/tools/embed_assets")
+  add_subdirectory("${_corvane_root}/tools/embed_assets" "${CMAKE_BINARY_DIR}/tools/embed_assets")
   set(CORVANE_EMBED_TOOL "$<TARGET_FILE:corvane_embed_assets>")
   set(CORVANE_EMBED_TOOL_TARGET corvane_embed_assets)
 endif()
