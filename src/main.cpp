@@ -45,11 +45,12 @@ class Launcher {
   int run() {
     startup::Sequence sequence;
     sequence.add_facility("single instance", [this] { return claim_instance(); })
-        .add_facility("custom URL scheme", [this]() -> Result<startup::Next> {
-          // No window listens yet at start, so only the current list matters.
-          deep_links_.apply(args_);
-          return startup::Next::Continue;
-        })
+        .add_facility("custom URL scheme",
+                      [this]() -> Result<startup::Next> {
+                        // No window listens yet at start, so only the current list matters.
+                        deep_links_.apply(args_);
+                        return startup::Next::Continue;
+                      })
         .add_facility("opener", [] { return Result<startup::Next>(startup::Next::Continue); })
         .add_facility("updater", [this] { return create_updater(); })
         .add_facility("process control", [] { return Result<startup::Next>(startup::Next::Continue); })

@@ -16,7 +16,8 @@ const Entry* Table::find(std::string_view path) const {
   return e.path == path ? &e : nullptr;
 }
 
-Result<std::string> resolve(std::string_view request_path, const std::function<bool(std::string_view)>& exists) {
+Result<std::string> resolve(std::string_view request_path,
+                            const std::function<bool(std::string_view)>& exists) {
   if (request_path.ends_with('/')) request_path.remove_suffix(1);
   std::string path = percent_decode_lossy(request_path);
   if (path.empty()) {
@@ -24,7 +25,8 @@ Result<std::string> resolve(std::string_view request_path, const std::function<b
   } else if (path.front() == '/') {
     path.erase(0, 1);
   }
-  for (const std::string& candidate : {path, path + ".html", path + "/index.html", std::string("index.html")}) {
+  for (const std::string& candidate :
+       {path, path + ".html", path + "/index.html", std::string("index.html")}) {
     if (exists(candidate)) return candidate;
   }
   return fail("asset not found: " + path);

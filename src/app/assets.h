@@ -34,7 +34,8 @@ const Table& embedded();
 // percent-decodes (invalid UTF-8 replaced), maps the empty path to
 // "index.html" or drops the leading "/", then tries the path, path + ".html",
 // path + "/index.html" and "index.html". Fails with "asset not found: <path>".
-Result<std::string> resolve(std::string_view request_path, const std::function<bool(std::string_view)>& exists);
+Result<std::string> resolve(std::string_view request_path,
+                            const std::function<bool(std::string_view)>& exists);
 
 std::string_view content_type_for(std::string_view path);
 

@@ -8,9 +8,7 @@ namespace {
 
 bool is_c0_or_space(unsigned char c) { return c <= 0x20; }
 
-bool is_scheme_char(unsigned char c) {
-  return std::isalnum(c) != 0 || c == '+' || c == '-' || c == '.';
-}
+bool is_scheme_char(unsigned char c) { return std::isalnum(c) != 0 || c == '+' || c == '-' || c == '.'; }
 
 // Code points that may not appear in a host of a non-special URL.
 bool is_forbidden_host_char(unsigned char c) {
@@ -44,7 +42,8 @@ bool valid_authority(std::string_view authority) {
     const auto colon = host_port.find(':');
     host = host_port.substr(0, colon);
     host_port = colon == std::string_view::npos ? std::string_view{} : host_port.substr(colon);
-    if (std::ranges::any_of(host, [](char c) { return is_forbidden_host_char(static_cast<unsigned char>(c)); }))
+    if (std::ranges::any_of(host,
+                            [](char c) { return is_forbidden_host_char(static_cast<unsigned char>(c)); }))
       return false;
   }
   if (!host_port.empty()) {

@@ -44,7 +44,8 @@ void on_worker(Reply reply, std::function<Result<Json>()> work) {
 
 }  // namespace
 
-Host::Host(Facilities facilities, WindowControl* window) : facilities_(std::move(facilities)), window_(window) {}
+Host::Host(Facilities facilities, WindowControl* window)
+    : facilities_(std::move(facilities)), window_(window) {}
 
 void Host::handle_message(std::string_view text, const acl::Caller& caller,
                           std::function<void(std::string)> reply_text) {

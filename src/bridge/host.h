@@ -29,7 +29,8 @@ class Host final : public EventSink, public std::enable_shared_from_this<Host> {
   Host(Facilities facilities, WindowControl* window);
 
   // `text` is the raw message the page posted; `reply` gets the reply text.
-  void handle_message(std::string_view text, const acl::Caller& caller, std::function<void(std::string)> reply);
+  void handle_message(std::string_view text, const acl::Caller& caller,
+                      std::function<void(std::string)> reply);
 
   // Sends an event to the page (any thread).
   void emit(std::string_view event, const Json& payload) override;

@@ -2,7 +2,9 @@
 
 namespace corvane::bridge {
 
-std::string to_json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string to_json_text(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 Result<Call> decode_call(std::string_view text) {
   Json message = Json::parse(text, nullptr, false);

@@ -98,7 +98,8 @@ bool dispatch(std::string_view name, const Json& args, Reply reply, std::shared_
 
 std::string command_not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 
-void dispatch_or_reject(std::string_view name, const Json& args, Reply reply, std::shared_ptr<EventSink> events) {
+void dispatch_or_reject(std::string_view name, const Json& args, Reply reply,
+                        std::shared_ptr<EventSink> events) {
   Reply kept = reply;
   if (!dispatch(name, args, std::move(reply), std::move(events))) kept(fail(command_not_found(name)));
 }

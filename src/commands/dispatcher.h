@@ -18,8 +18,7 @@ using Reply = std::function<void(Result<Json>)>;
 
 // Returns false when `name` is none of the five commands; the caller then
 // rejects the call with "Command <name> not found".
-bool dispatch(std::string_view name, const Json& args, Reply reply,
-              std::shared_ptr<EventSink> events);
+bool dispatch(std::string_view name, const Json& args, Reply reply, std::shared_ptr<EventSink> events);
 
 // The same, answering a name that is none of the five commands with
 // "Command <name> not found" instead of leaving it to the caller.

@@ -14,10 +14,10 @@ Result<void> open_with_default_handler(const std::string& target) {
   if (target.empty() || target.front() == '-') return fail("Cannot open " + target);
   gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(target.c_str()), nullptr};
   GError* error = nullptr;
-  const gboolean ok = g_spawn_async(nullptr, argv, nullptr,
-                                    static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
-                                                             G_SPAWN_STDERR_TO_DEV_NULL),
-                                    nullptr, nullptr, nullptr, &error);
+  const gboolean ok = g_spawn_async(
+      nullptr, argv, nullptr,
+      static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+      nullptr, nullptr, nullptr, &error);
   if (!ok) {
     std::unique_ptr<GError, decltype(&g_error_free)> owned(error, &g_error_free);
     return fail(owned->message);

@@ -39,7 +39,7 @@ constexpr std::size_t kMaxHandover = 1 << 20;
 constexpr int kClientTimeoutSeconds = 5;
 
 bool private_dir_ok(const fs::path& dir) {
-  struct stat st{};
+  struct stat st {};
   return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
          (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
@@ -57,7 +57,7 @@ std::optional<fs::path> runtime_dir() {
 }
 
 bool peer_is_same_user(int fd) {
-  struct ucred cred{};
+  struct ucred cred {};
   socklen_t len = sizeof cred;
   return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid();
 }
@@ -77,7 +77,8 @@ void put_u32(std::string& out, std::uint32_t v) {
 
 std::uint32_t get_u32(const std::string& in, std::size_t at) {
   std::uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
+  for (int i = 0; i < 4; ++i)
+    v |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
   return v;
 }
 

@@ -1,9 +1,9 @@
+#include "app/allow_list.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
-
-#include "app/allow_list.h"
 
 namespace corvane::acl {
 namespace {

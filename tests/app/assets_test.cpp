@@ -1,9 +1,9 @@
+#include "app/assets.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
-
-#include "app/assets.h"
 
 const corvane::assets::Table& fixture_assets();
 
@@ -11,8 +11,8 @@ namespace corvane::assets {
 namespace {
 
 TEST(AssetResolve, FollowsTheLookupOrder) {
-  const std::set<std::string> stored{"index.html", "about.html", "docs/index.html", "assets/app.js",
-                                     "café.txt",   "a b.css"};
+  const std::set<std::string> stored{"index.html",    "about.html", "docs/index.html",
+                                     "assets/app.js", "café.txt",   "a b.css"};
   const auto exists = [&](std::string_view p) { return stored.contains(std::string(p)); };
   struct Case {
     std::string_view request;
@@ -21,17 +21,17 @@ TEST(AssetResolve, FollowsTheLookupOrder) {
   const Case cases[] = {
       {"", "index.html"},
       {"/", "index.html"},
-      {"//", "index.html"},                  // only one trailing "/" is dropped
+      {"//", "index.html"},  // only one trailing "/" is dropped
       {"/index.html", "index.html"},
-      {"/about", "about.html"},              // path + ".html"
+      {"/about", "about.html"},  // path + ".html"
       {"/about/", "about.html"},
-      {"/docs", "docs/index.html"},          // path + "/index.html"
+      {"/docs", "docs/index.html"},  // path + "/index.html"
       {"/assets/app.js", "assets/app.js"},
       {"/assets/index-missing.js", "index.html"},  // unknown files fall back to the page
       {"/catalogue/app/12", "index.html"},         // the page's own routes
       {"/caf%C3%A9.txt", "café.txt"},
       {"/a%20b.css", "a b.css"},
-      {"/%zz", "index.html"},                // a malformed escape stays as it is
+      {"/%zz", "index.html"},  // a malformed escape stays as it is
   };
   for (const auto& c : cases) {
     auto got = resolve(c.request, exists);

@@ -1,10 +1,10 @@
+#include "app/handover.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
-
-#include "app/handover.h"
 
 namespace corvane {
 namespace {
@@ -25,12 +25,14 @@ TEST(Handover, DecodesWithReplacementAndSplitsAtEveryBar) {
     std::vector<std::string> args;
   };
   const Case cases[] = {
-      {"/home/me|/usr/bin/corvane|corvane://auth?token=abc\0"s, "/home/me",
+      {"/home/me|/usr/bin/corvane|corvane://auth?token=abc\0"s,
+       "/home/me",
        {"/usr/bin/corvane", "corvane://auth?token=abc"}},
       {"|/usr/bin/corvane\0"s, "", {"/usr/bin/corvane"}},
       // Invalid UTF-8: a lone continuation byte, a truncated sequence, an
       // over-long encoding and a surrogate each become U+FFFD.
-      {"/h\x80me|a\xE2\x82|\xC0\xAF|\xED\xA0\x80\0"s, "/h\xEF\xBF\xBDme",
+      {"/h\x80me|a\xE2\x82|\xC0\xAF|\xED\xA0\x80\0"s,
+       "/h\xEF\xBF\xBDme",
        {"a\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}},
       // Whatever follows the first NUL is not part of the text.
       {"/d|p\0|ignored"s, "/d", {"p"}},

@@ -1,10 +1,10 @@
+#include "app/startup.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "app/startup.h"
 
 namespace corvane::startup {
 namespace {
@@ -39,8 +39,8 @@ TEST(StartupSequence, RunsEveryStepInOrderAndReturnsTheLoopStatus) {
       });
   std::ostringstream err;
   EXPECT_EQ(s.execute(err), 7);
-  EXPECT_EQ(r.steps,
-            (std::vector<std::string>{"dispatcher", "context", "single instance", "custom URL scheme", "setup", "run"}));
+  EXPECT_EQ(r.steps, (std::vector<std::string>{"dispatcher", "context", "single instance",
+                                               "custom URL scheme", "setup", "run"}));
   EXPECT_EQ(err.str(), "");
 }
 
@@ -72,10 +72,11 @@ TEST(StartupSequence, FailuresEndWithStatus101AndAMessage) {
   };
   for (const auto& c : cases) {
     Sequence s;
-    s.add_facility("updater", [&]() -> Result<Next> {
-       if (c.facility_fails) return fail("no key");
-       return Next::Continue;
-     })
+    s.add_facility("updater",
+                   [&]() -> Result<Next> {
+                     if (c.facility_fails) return fail("no key");
+                     return Next::Continue;
+                   })
         .context([&]() -> Result<void> {
           if (c.context_fails) throw std::runtime_error("boom");
           return {};

@@ -1,3 +1,5 @@
+#include "app/url_rule.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -5,7 +7,6 @@
 
 #include "app/deep_links.h"
 #include "app/handover.h"
-#include "app/url_rule.h"
 
 namespace corvane {
 namespace {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "commands/args.h"
+
+#include <gtest/gtest.h>
 
 namespace corvane {
 namespace {
@@ -44,16 +44,19 @@ TEST(ArgumentDecoding, RequiredString) {
   const Case cases[] = {
       {R"({"path":""})", "", true},  // content is not validated here
       {R"({"path":"  /a b  ","other":1})", "  /a b  ", true},
-      {R"({})", "invalid args `path` for command `run_file`: command run_file missing required key path", false},
-      {R"({"Path":"/a"})", "invalid args `path` for command `run_file`: command run_file missing required key path",
+      {R"({})", "invalid args `path` for command `run_file`: command run_file missing required key path",
        false},
-      {R"(null)", "invalid args `path` for command `run_file`: command run_file missing required key path", false},
-      {R"({"path":null})", "invalid args `path` for command `run_file`: invalid type: null, expected a string",
+      {R"({"Path":"/a"})",
+       "invalid args `path` for command `run_file`: command run_file missing required key path", false},
+      {R"(null)", "invalid args `path` for command `run_file`: command run_file missing required key path",
        false},
+      {R"({"path":null})",
+       "invalid args `path` for command `run_file`: invalid type: null, expected a string", false},
       {R"({"path":1.5})",
-       "invalid args `path` for command `run_file`: invalid type: floating point `1.5`, expected a string", false},
-      {R"({"path":{"a":1}})", "invalid args `path` for command `run_file`: invalid type: map, expected a string",
+       "invalid args `path` for command `run_file`: invalid type: floating point `1.5`, expected a string",
        false},
+      {R"({"path":{"a":1}})",
+       "invalid args `path` for command `run_file`: invalid type: map, expected a string", false},
   };
   for (const auto& c : cases) {
     const auto got = string_arg(Json::parse(c.args), "run_file", "path");

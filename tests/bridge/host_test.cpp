@@ -1,10 +1,10 @@
+#include "bridge/host.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "bridge/host.h"
 
 namespace corvane::bridge {
 namespace {
@@ -63,12 +63,14 @@ TEST_F(HostTest, RoutesOwnCommandsAllowListedOperationsAndRefusals) {
       {R"({"cmd":"run_file","args":{}})", {"second", true}, run_file_missing},
       // Names that are neither own commands nor listed are refused.
       {R"({"cmd":"Run_file","args":{}})", {"main", true}, R"({"err":"Command Run_file not allowed by ACL"})"},
-      {R"({"cmd":"window.set_size","args":{"width":10}})", {"main", true},
+      {R"({"cmd":"window.set_size","args":{"width":10}})",
+       {"main", true},
        R"({"err":"Command window.set_size not allowed by ACL"})"},
       {R"({"cmd":"window.close"})", {"main", true}, R"({"err":"Command window.close not allowed by ACL"})"},
       {R"({"cmd":"app.version"})", {"second", true}, R"({"err":"Command app.version not allowed by ACL"})"},
       // A page from another origin gets nothing at all.
-      {R"({"cmd":"run_file","args":{"path":"/bin/true"}})", {"main", false},
+      {R"({"cmd":"run_file","args":{"path":"/bin/true"}})",
+       {"main", false},
        R"({"err":"Command run_file not allowed by ACL"})"},
       // Listed, but not offered by this shell.
       {R"({"cmd":"menu.new"})", {"main", true}, R"({"err":"Command menu.new not found"})"},
@@ -80,7 +82,8 @@ TEST_F(HostTest, RoutesOwnCommandsAllowListedOperationsAndRefusals) {
 
 TEST_F(HostTest, OpenerKeepsToItsScope) {
   EXPECT_EQ(send(R"({"cmd":"opener.open_url","args":{"url":"https://corvane.example/"}})"), R"({"ok":null})");
-  EXPECT_EQ(send(R"({"cmd":"opener.open_url","args":{"url":"mailto:help@corvane.example"}})"), R"({"ok":null})");
+  EXPECT_EQ(send(R"({"cmd":"opener.open_url","args":{"url":"mailto:help@corvane.example"}})"),
+            R"({"ok":null})");
   EXPECT_EQ(send(R"({"cmd":"opener.open_url","args":{"url":"corvane://auth?token=x"}})"),
             R"({"err":"Not allowed to open url corvane://auth?token=x"})");
   EXPECT_EQ(send(R"({"cmd":"opener.open_url","args":{"url":"file:///etc/passwd","with":"xterm"}})"),
@@ -99,7 +102,8 @@ TEST_F(HostTest, EventsReachThePageOnlyWhileSubscribed) {
   EXPECT_EQ(window.scripts[0],
             R"(window.__CORVANE__ && window.__CORVANE__.__emit("deep-link://new-url", ["corvane://a"]);)");
 
-  EXPECT_EQ(send(R"({"cmd":"event.unlisten","args":{"event":"deep-link://new-url","id":1}})"), R"({"ok":null})");
+  EXPECT_EQ(send(R"({"cmd":"event.unlisten","args":{"event":"deep-link://new-url","id":1}})"),
+            R"({"ok":null})");
   host->emit("deep-link://new-url", Json::array({"corvane://b"}));
   EXPECT_EQ(window.scripts.size(), 1u);
 }

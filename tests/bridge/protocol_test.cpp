@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "bridge/protocol.h"
+
+#include <gtest/gtest.h>
 
 namespace corvane::bridge {
 namespace {

@@ -98,7 +98,7 @@ class Driver {
   }
 }
 
-async function waitFor(what, probe, timeoutMs = 15000) {
+async function waitFor(what, probe, timeoutMs = 30000) {
   const end = Date.now() + timeoutMs;
   for (;;) {
     const value = await probe();

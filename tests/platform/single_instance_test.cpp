@@ -1,10 +1,12 @@
 // The single-instance facility between real sockets and lock files in a
 // private runtime folder. The receiving side needs its GLib main loop turning,
 // so each later launch runs on a thread while the test turns the loop.
+#include "platform/single_instance.h"
+
 #include <fcntl.h>
 #include <glib.h>
-#include <sys/file.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -17,8 +19,6 @@
 #include <future>
 #include <string>
 #include <vector>
-
-#include "platform/single_instance.h"
 
 namespace corvane::platform {
 namespace {
@@ -43,9 +43,8 @@ class SingleInstanceTest : public ::testing::Test {
 
   // A later launch on another thread; the loop turns until it has finished.
   InstanceRole later_launch(const std::vector<std::string>& argv) {
-    auto result = std::async(std::launch::async, [argv] {
-      return claim_single_instance(kId, argv, nullptr).role;
-    });
+    auto result =
+        std::async(std::launch::async, [argv] { return claim_single_instance(kId, argv, nullptr).role; });
     while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
       g_main_context_iteration(nullptr, FALSE);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -124,7 +123,8 @@ TEST_F(SingleInstanceTest, HeldLockWithoutReceiverRunsIndependently) {
 // A peer that speaks another tag, or runs as another user, is not taken.
 TEST_F(SingleInstanceTest, ForeignMessagesAreIgnored) {
   int calls = 0;
-  auto first = claim_single_instance(kId, {"corvane"}, [&](std::vector<std::string>, std::string) { ++calls; });
+  auto first =
+      claim_single_instance(kId, {"corvane"}, [&](std::vector<std::string>, std::string) { ++calls; });
   ASSERT_EQ(first.role, InstanceRole::First);
   const std::string path = (dir_ / (kId + "-siw")).string();
 

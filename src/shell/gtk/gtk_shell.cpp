@@ -33,10 +33,13 @@ class GtkShell final : public Shell {
     // A polite termination request closes the window like the user would, so
     // the single-instance lock and socket are released in order.
     for (int signal : {SIGTERM, SIGINT}) {
-      g_unix_signal_add(signal, +[](gpointer self) -> gboolean {
-        static_cast<GtkShell*>(self)->exit(0);
-        return G_SOURCE_REMOVE;
-      }, this);
+      g_unix_signal_add(
+          signal,
+          +[](gpointer self) -> gboolean {
+            static_cast<GtkShell*>(self)->exit(0);
+            return G_SOURCE_REMOVE;
+          },
+          this);
     }
     gtk_main();
     host_->detach_window();
@@ -45,7 +48,8 @@ class GtkShell final : public Shell {
 
   void evaluate(const std::string& script) override {
     if (view_ == nullptr) return;
-    webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr);
   }
 
   void toggle_maximize() override {
@@ -104,11 +108,12 @@ WebKitWebContext* GtkShell::create_context() {
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started",
                      G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
-                       g_signal_connect(session, "create-web-view",
-                                        G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) -> WebKitWebView* {
-                                          return static_cast<GtkShell*>(self)->view_;
-                                        }),
-                                        data);
+                       g_signal_connect(
+                           session, "create-web-view",
+                           G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) -> WebKitWebView* {
+                             return static_cast<GtkShell*>(self)->view_;
+                           }),
+                           data);
                      }),
                      this);
   }
@@ -171,8 +176,8 @@ Result<void> GtkShell::create_window() {
   const auto& cfg = config::kMainWindow;
   WebKitWebContext* context = create_context();
   WebKitUserContentManager* content = create_content_manager();
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                            content, "is-controlled-by-automation",
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "user-content-manager", content, "is-controlled-by-automation",
                                             static_cast<gboolean>(options_.automation), nullptr));
   g_object_unref(context);
   g_object_unref(content);
@@ -186,21 +191,21 @@ Result<void> GtkShell::create_window() {
 
   // A new page load starts without subscriptions; handlers of the old page
   // are gone with it.
-  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  g_signal_connect(view, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                      if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkShell*>(self)->host_->page_reloaded();
                    }),
                    this);
   // A request to close the view (from a WebDriver session ending) closes the
   // window, which ends the program as if the user had closed it.
-  g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
-                     static_cast<GtkShell*>(self)->exit(0);
-                   }),
+  g_signal_connect(view, "close",
+                   G_CALLBACK(+[](WebKitWebView*, gpointer self) { static_cast<GtkShell*>(self)->exit(0); }),
                    this);
   // The launcher has one window; requests for new ones are not honoured.
-  g_signal_connect(view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
-                     return nullptr;
-                   }),
-                   nullptr);
+  g_signal_connect(
+      view, "create",
+      G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* { return nullptr; }),
+      nullptr);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window_), std::string(cfg.title).c_str());
