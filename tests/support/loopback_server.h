@@ -3,6 +3,7 @@
 // `http` before start(); the server runs on its own thread until destroyed.
 #include <httplib.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -24,6 +25,8 @@ class LoopbackServer {
     if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port on " + host_);
     // The socket already listens, so requests queue until the loop accepts them.
     thread_ = std::thread([this] { http.listen_after_bind(); });
+    // stop() only ends a loop that has begun, so wait for it before returning.
+    while (!http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 
   std::string url(const std::string& path) const {

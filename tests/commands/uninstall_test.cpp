@@ -1,0 +1,117 @@
+// uninstall_app with real running programs and real folders.
+#include <gmock/gmock.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "commands/uninstall.h"
+#include "platform/process.h"
+#include "support/temp_home.h"
+
+extern char** environ;
+
+namespace corvane {
+namespace {
+
+using corvane::testing::TempHome;
+using ::testing::HasSubstr;
+namespace fs = std::filesystem;
+
+pid_t spawn(const fs::path& program, std::vector<std::string> args) {
+  std::vector<char*> argv;
+  std::string path = program.string();
+  argv.push_back(path.data());
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  EXPECT_EQ(posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ), 0) << path;
+  return pid;
+}
+
+// How the child ended within a few seconds: the signal that ended it, 0 for
+// a normal exit, or -1 when it is still running.
+int ending_signal(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return -1;
+}
+
+TEST(Uninstall, EndsTheAppsProgramsAndRemovesItsFolder) {
+  TempHome home;
+  const fs::path folder = home.apps() / "notes";
+  fs::create_directories(folder / "lib");
+  fs::copy_file("/bin/sleep", folder / "notes-bin");
+  std::ofstream(folder / "run.sh") << "#!/bin/sh\nwhile :; do sleep 1; done\n";
+  fs::permissions(folder / "run.sh", fs::perms::owner_all);
+  std::ofstream(folder / "lib" / "data.txt") << "data";
+
+  const pid_t binary = spawn(folder / "notes-bin", {"60"});
+  const pid_t script = spawn(folder / "run.sh", {});
+  const pid_t outsider = spawn("/bin/sleep", {"60"});
+
+  EXPECT_EQ(uninstall_app("notes", std::nullopt), Result<bool>(false));
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_TRUE(fs::is_directory(home.apps())) << "only the app's own folder goes";
+  EXPECT_EQ(ending_signal(binary), SIGKILL);
+  EXPECT_EQ(ending_signal(script), SIGKILL);
+
+  int status = 0;
+  EXPECT_EQ(waitpid(outsider, &status, WNOHANG), 0) << "a program outside the folder keeps running";
+  kill(outsider, SIGKILL);
+  waitpid(outsider, &status, 0);
+}
+
+TEST(Uninstall, AnswersFalseWithoutARegisteredUninstaller) {
+  TempHome home;
+  const std::optional<std::string> names[] = {std::nullopt, "", "   ", "\t\xc2\xa0\xe3\x80\x80", "Notes"};
+  for (const auto& name : names) {
+    fs::create_directories(home.apps() / "notes");
+    std::ofstream(home.apps() / "notes" / "notes.sh") << "x";
+    EXPECT_EQ(uninstall_app("notes", name), Result<bool>(false)) << name.value_or("(none)");
+    EXPECT_FALSE(fs::exists(home.apps() / "notes"));
+  }
+  // An app that was never downloaded: nothing to do and nothing created.
+  fs::remove_all(home.root / "data");
+  EXPECT_EQ(uninstall_app("never", "Never"), Result<bool>(false));
+  EXPECT_FALSE(fs::exists(home.root / "data"));
+}
+
+TEST(Uninstall, RefusesASlugThatIsNotOneFolderName) {
+  TempHome home;
+  fs::create_directories(home.apps() / "keep");
+  for (const char* slug : {"", ".", "..", "../keep", "a/b", "a\\b", "c:"}) {
+    auto result = uninstall_app(slug, std::nullopt);
+    ASSERT_FALSE(result) << slug;
+    EXPECT_THAT(result.error(), HasSubstr("single file or folder name"));
+  }
+  EXPECT_TRUE(fs::is_directory(home.apps() / "keep"));
+}
+
+TEST(Uninstall, ShellCommandStartsWithoutWaiting) {
+  TempHome home;
+  const fs::path out = home.root / "out.txt";
+  const fs::path release = home.root / "release";
+  // The command waits for a file the test creates only after the start
+  // returned, so the start cannot have waited for it.
+  const std::string command = "while [ ! -e '" + release.string() + "' ]; do sleep 0.05; done; echo \"ran $((1+1))\" > '" +
+                              out.string() + "'";
+  ASSERT_TRUE(platform::start_shell_command(command));
+  EXPECT_FALSE(fs::exists(out));
+  std::ofstream(release) << "";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (corvane::testing::read_file(out) != "ran 2\n" && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(corvane::testing::read_file(out), "ran 2\n");
+}
+
+}  // namespace
+}  // namespace corvane
