@@ -9,7 +9,7 @@ namespace corvane {
 namespace {
 
 struct AppWork {
-  std::set<std::string> downloads;    // file names being written
+  std::set<std::string> downloads;  // file names being written
   bool uninstalling = false;
 };
 
@@ -43,7 +43,8 @@ AppFolderClaim::~AppFolderClaim() {
 Result<AppFolderClaim> AppFolderClaim::for_download(const std::string& slug, const std::string& file_name) {
   std::lock_guard lock(claims_mutex);
   AppWork& work = claims[slug];
-  if (work.uninstalling) return fail("The app " + slug + " is being uninstalled; download it again afterwards");
+  if (work.uninstalling)
+    return fail("The app " + slug + " is being uninstalled; download it again afterwards");
   if (work.downloads.contains(file_name)) {
     return fail("The file " + file_name + " of " + slug + " is already being downloaded");
   }

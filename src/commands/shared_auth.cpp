@@ -25,7 +25,8 @@ Result<fs::path> shared_auth_file() {
 
 std::uint64_t seconds_since_epoch() {
   const auto seconds =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   return seconds < 0 ? 0 : static_cast<std::uint64_t>(seconds);
 }
 

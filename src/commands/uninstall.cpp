@@ -7,8 +7,8 @@
 
 #include "commands/app_folder_claims.h"
 #include "commands/path_component.h"
-#include "commands/uninstall_search.h"
 #include "commands/unicode_text.h"
+#include "commands/uninstall_search.h"
 #include "platform/folders.h"
 #include "platform/os_error.h"
 #include "platform/process.h"

@@ -4,7 +4,8 @@
 
 namespace corvane {
 
-std::optional<std::string> find_uninstall_command(const std::string& name, const UninstallEntrySource& entries) {
+std::optional<std::string> find_uninstall_command(const std::string& name,
+                                                  const UninstallEntrySource& entries) {
   const std::string needle = lower_unicode(name);
   std::optional<std::string> command;
   entries([&](const platform::UninstallEntry& entry) {

@@ -17,7 +17,8 @@ enum class FileAccess {
 
 class OutputFile {
  public:
-  static Result<OutputFile> create(const std::filesystem::path& path, FileAccess access = FileAccess::Default);
+  static Result<OutputFile> create(const std::filesystem::path& path,
+                                   FileAccess access = FileAccess::Default);
 
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&& other) noexcept;

@@ -94,10 +94,7 @@ TEST_F(Download, DigestComparison) {
     std::string sha256;
     bool accepted;
   } cases[] = {
-      {upper, true},
-      {digest + "\n", false},
-      {" " + digest, false},
-      {digest.substr(0, 63), false},
+      {upper, true}, {digest + "\n", false}, {" " + digest, false}, {digest.substr(0, 63), false},
       {"", false},
   };
   for (const auto& c : cases) {
@@ -149,11 +146,12 @@ TEST_F(Download, FailuresLeaveWhatTheirStepLeaves) {
     res.set_content("denied", "text/plain");
   });
   server.http.Get("/r/cut", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content_provider(1000, "application/octet-stream", [](size_t offset, size_t, httplib::DataSink& sink) {
-      if (offset > 0) return false;  // the connection drops after 400 of 1000 bytes
-      sink.write(std::string(400, '#').data(), 400);
-      return true;
-    });
+    res.set_content_provider(1000, "application/octet-stream",
+                             [](size_t offset, size_t, httplib::DataSink& sink) {
+                               if (offset > 0) return false;  // the connection drops after 400 of 1000 bytes
+                               sink.write(std::string(400, '#').data(), 400);
+                               return true;
+                             });
   });
   server.http.Get("/r/text", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("this is not a program\n", "text/plain");
@@ -184,9 +182,17 @@ TEST_F(Download, RefusesNamesThatAreNotOnePathComponentBeforeAnyRequest) {
   });
   server.start();
   const std::pair<std::string, std::string> cases[] = {
-      {"", "a.sh"},     {".", "a.sh"},       {"..", "a.sh"},         {"a/b", "a.sh"},
-      {"notes", ""},    {"notes", ".."},     {"notes", "..\\x.exe"}, {"notes", "C:\\x.exe"},
-      {"notes", "a/b"}, {"notes", "/etc/x"}, {"notes", std::string("a\0b", 3)},
+      {"", "a.sh"},
+      {".", "a.sh"},
+      {"..", "a.sh"},
+      {"a/b", "a.sh"},
+      {"notes", ""},
+      {"notes", ".."},
+      {"notes", "..\\x.exe"},
+      {"notes", "C:\\x.exe"},
+      {"notes", "a/b"},
+      {"notes", "/etc/x"},
+      {"notes", std::string("a\0b", 3)},
   };
   for (const auto& [slug, file] : cases) {
     DownloadArgs a{slug, server.url("/r/x"), "t", sha256_hex("x"), file};

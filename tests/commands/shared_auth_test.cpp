@@ -1,11 +1,12 @@
 // The shared sign-in file: its exact bytes, its replacement, its removal, and
 // what happens when no user folder is known.
+#include "commands/shared_auth.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
 
-#include "commands/shared_auth.h"
 #include "commands/shared_auth_content.h"
 #include "core/json.h"
 #include "support/temp_home.h"
@@ -19,7 +20,8 @@ namespace fs = std::filesystem;
 
 std::uint64_t now_seconds() {
   return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
 }
 
 TEST(SharedAuthContent, IsCompactJsonWithTheTokenEscapedByteForByte) {
@@ -29,7 +31,8 @@ TEST(SharedAuthContent, IsCompactJsonWithTheTokenEscapedByteForByte) {
       {std::string("\b\t\n\f\r\x01\x1f\x7f", 8),
        "{\"savedAt\":1765712345,\"token\":\"\\b\\t\\n\\f\\r\\u0001\\u001f\x7f\"}"},
       {std::string("\0x", 2), R"({"savedAt":1765712345,"token":"\u0000x"})"},
-      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "{\"savedAt\":1765712345,\"token\":\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\"}"},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+       "{\"savedAt\":1765712345,\"token\":\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\"}"},
       {"bad\xff", "{\"savedAt\":1765712345,\"token\":\"bad\xef\xbf\xbd\"}"},
   };
   for (const auto& [token, expected] : cases) EXPECT_EQ(shared_auth_content(1765712345, token), expected);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "commands/unicode_text.h"
+
+#include <gtest/gtest.h>
 
 namespace corvane {
 namespace {
@@ -8,11 +8,11 @@ namespace {
 TEST(UnicodeText, LowerCasingBeyondAscii) {
   const std::pair<std::string, std::string> cases[] = {
       {"Notes 2.4.1", "notes 2.4.1"},
-      {"\xc3\x89\xc3\x80\xc3\x9e", "\xc3\xa9\xc3\xa0\xc3\xbe"},            // Latin-1: ÉÀÞ
-      {"\xc5\x81\xc5\xb9", "\xc5\x82\xc5\xba"},                            // Latin Extended-A: ŁŹ
-      {"\xce\x94\xce\xa3", "\xce\xb4\xcf\x83"},                            // Greek: ΔΣ
-      {"\xd0\x96\xd0\x81", "\xd0\xb6\xd1\x91"},                            // Cyrillic: ЖЁ
-      {"\xc4\xb0", "i\xcc\x87"},                                           // İ becomes two characters
+      {"\xc3\x89\xc3\x80\xc3\x9e", "\xc3\xa9\xc3\xa0\xc3\xbe"},          // Latin-1: ÉÀÞ
+      {"\xc5\x81\xc5\xb9", "\xc5\x82\xc5\xba"},                          // Latin Extended-A: ŁŹ
+      {"\xce\x94\xce\xa3", "\xce\xb4\xcf\x83"},                          // Greek: ΔΣ
+      {"\xd0\x96\xd0\x81", "\xd0\xb6\xd1\x91"},                          // Cyrillic: ЖЁ
+      {"\xc4\xb0", "i\xcc\x87"},                                         // İ becomes two characters
       {"\xe2\x82\xac\xf0\x9f\x98\x80", "\xe2\x82\xac\xf0\x9f\x98\x80"},  // no case: unchanged
   };
   for (const auto& [text, lowered] : cases) EXPECT_EQ(lower_unicode(text), lowered) << text;
@@ -21,9 +21,12 @@ TEST(UnicodeText, LowerCasingBeyondAscii) {
 TEST(UnicodeText, InvalidSequencesBecomeReplacementCharacters) {
   const std::pair<std::string, std::string> cases[] = {
       {"ok", "ok"},
-      {"a\xff" "b", "a\xef\xbf\xbd" "b"},
-      {"\xc3", "\xef\xbf\xbd"},                      // cut short at the end
-      {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},      // overlong "/"
+      {"a\xff"
+       "b",
+       "a\xef\xbf\xbd"
+       "b"},
+      {"\xc3", "\xef\xbf\xbd"},                                  // cut short at the end
+      {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},                  // overlong "/"
       {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // a surrogate
       {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
   };

@@ -1,4 +1,6 @@
 // uninstall_app with real running programs and real folders.
+#include "commands/uninstall.h"
+
 #include <gmock/gmock.h>
 #include <signal.h>
 #include <spawn.h>
@@ -8,7 +10,6 @@
 #include <fstream>
 #include <thread>
 
-#include "commands/uninstall.h"
 #include "platform/process.h"
 #include "support/temp_home.h"
 
@@ -101,8 +102,8 @@ TEST(Uninstall, ShellCommandStartsWithoutWaiting) {
   const fs::path release = home.root / "release";
   // The command waits for a file the test creates only after the start
   // returned, so the start cannot have waited for it.
-  const std::string command = "while [ ! -e '" + release.string() + "' ]; do sleep 0.05; done; echo \"ran $((1+1))\" > '" +
-                              out.string() + "'";
+  const std::string command = "while [ ! -e '" + release.string() +
+                              "' ]; do sleep 0.05; done; echo \"ran $((1+1))\" > '" + out.string() + "'";
   ASSERT_TRUE(platform::start_shell_command(command));
   EXPECT_FALSE(fs::exists(out));
   std::ofstream(release) << "";

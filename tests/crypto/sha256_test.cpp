@@ -1,8 +1,8 @@
+#include "crypto/sha256.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "crypto/sha256.h"
 
 namespace corvane::crypto {
 namespace {

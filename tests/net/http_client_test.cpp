@@ -1,5 +1,7 @@
 // The HTTP client against real servers on loopback addresses: streaming order,
 // redirects and where the Authorization header may travel.
+#include "net/http_client.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "net/http_client.h"
 #include "support/loopback_server.h"
 
 namespace corvane::net {
@@ -50,8 +51,9 @@ void serve_slowly(httplib::Server& http, const std::string& path, std::string bo
   };
   http.Get(path, [=](const httplib::Request&, httplib::Response& res) {
     if (with_length) {
-      res.set_content_provider(body.size(), "application/octet-stream",
-                               [=](size_t offset, size_t, httplib::DataSink& sink) { return provider(offset, sink); });
+      res.set_content_provider(
+          body.size(), "application/octet-stream",
+          [=](size_t offset, size_t, httplib::DataSink& sink) { return provider(offset, sink); });
     } else {
       auto sent = std::make_shared<size_t>(0);
       res.set_chunked_content_provider("application/octet-stream", [=](size_t, httplib::DataSink& sink) {
@@ -98,8 +100,8 @@ struct HeaderLog {
   std::vector<std::string> lines;
   void record(const std::string& who, const httplib::Request& req) {
     std::lock_guard lock(mutex);
-    lines.push_back(who + " auth=" + req.get_header_value("Authorization") + " accept=" +
-                    req.get_header_value("Accept"));
+    lines.push_back(who + " auth=" + req.get_header_value("Authorization") +
+                    " accept=" + req.get_header_value("Accept"));
   }
 };
 
@@ -119,7 +121,8 @@ TEST(HttpClient, AuthorizationStaysWithTheFirstOrigin) {
     log.record("origin", req);
     res.set_content("done", "text/plain");
   });
-  origin.http.Get("/same", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/final"); });
+  origin.http.Get("/same",
+                  [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/final"); });
   origin.http.Get("/to-port", [&](const httplib::Request&, httplib::Response& res) {
     res.set_redirect(other_port.url("/final"), 302);
   });
@@ -160,9 +163,8 @@ TEST(HttpClient, RedirectsOnlyToHttpAndOnlyTenTimes) {
   server.http.Get("/file", [](const httplib::Request&, httplib::Response& res) {
     res.set_redirect("file:///etc/passwd");
   });
-  server.http.Get("/ftp", [](const httplib::Request&, httplib::Response& res) {
-    res.set_redirect("ftp://127.0.0.1/x");
-  });
+  server.http.Get(
+      "/ftp", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("ftp://127.0.0.1/x"); });
   // /hop/N redirects to /hop/N-1; /hop/0 answers.
   server.http.Get(R"(/hop/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
     const int n = std::stoi(req.matches[1]);
@@ -191,13 +193,15 @@ TEST(HttpClient, RedirectsOnlyToHttpAndOnlyTenTimes) {
 TEST(HttpClient, TransportFailuresAndHandlerErrors) {
   LoopbackServer server;
   server.http.Get("/cut", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content_provider(1000, "application/octet-stream", [](size_t offset, size_t, httplib::DataSink& sink) {
-      if (offset > 0) return false;  // drops the connection after 500 of 1000 bytes
-      sink.write(std::string(500, 'a').data(), 500);
-      return true;
-    });
+    res.set_content_provider(1000, "application/octet-stream",
+                             [](size_t offset, size_t, httplib::DataSink& sink) {
+                               if (offset > 0) return false;  // drops the connection after 500 of 1000 bytes
+                               sink.write(std::string(500, 'a').data(), 500);
+                               return true;
+                             });
   });
-  server.http.Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("abc", "text/plain"); });
+  server.http.Get(
+      "/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("abc", "text/plain"); });
   server.start();
 
   Collected cut;
@@ -206,25 +210,31 @@ TEST(HttpClient, TransportFailuresAndHandlerErrors) {
   EXPECT_THAT(partial.error(), HasSubstr("500 bytes remaining"));
   EXPECT_EQ(cut.body.size(), 500u);
 
-  auto refused = get({"http://127.0.0.1:1/", {}}, [](const ResponseHead&) -> Result<void> { return {}; },
-                     [](std::span<const std::uint8_t>) -> Result<void> { return {}; });
+  auto refused = get(
+      {"http://127.0.0.1:1/", {}}, [](const ResponseHead&) -> Result<void> { return {}; },
+      [](std::span<const std::uint8_t>) -> Result<void> { return {}; });
   ASSERT_FALSE(refused);
   EXPECT_THAT(refused.error(), HasSubstr("127.0.0.1 port 1"));
   EXPECT_EQ(refused.error().find('\n'), std::string::npos);
 
-  auto bad_url = get({"not a url", {}}, [](const ResponseHead&) -> Result<void> { return {}; },
-                     [](std::span<const std::uint8_t>) -> Result<void> { return {}; });
+  auto bad_url = get(
+      {"not a url", {}}, [](const ResponseHead&) -> Result<void> { return {}; },
+      [](std::span<const std::uint8_t>) -> Result<void> { return {}; });
   EXPECT_FALSE(bad_url);
 
   int chunks = 0;
   auto head_refused = get(
       {server.url("/ok"), {}}, [](const ResponseHead&) -> Result<void> { return fail("stop at head"); },
-      [&](std::span<const std::uint8_t>) -> Result<void> { ++chunks; return {}; });
+      [&](std::span<const std::uint8_t>) -> Result<void> {
+        ++chunks;
+        return {};
+      });
   EXPECT_EQ(head_refused, Result<void>(fail("stop at head")));
   EXPECT_EQ(chunks, 0);
 
-  auto chunk_refused = get({server.url("/ok"), {}}, [](const ResponseHead&) -> Result<void> { return {}; },
-                           [](std::span<const std::uint8_t>) -> Result<void> { return fail("disk full"); });
+  auto chunk_refused = get(
+      {server.url("/ok"), {}}, [](const ResponseHead&) -> Result<void> { return {}; },
+      [](std::span<const std::uint8_t>) -> Result<void> { return fail("disk full"); });
   EXPECT_EQ(chunk_refused, Result<void>(fail("disk full")));
 }
 
