@@ -16,6 +16,11 @@
 namespace corvane {
 
 Result<bool> uninstall_app(const std::string& slug, const std::optional<std::string>& name) {
+  return uninstall_app(slug, name, platform::visit_uninstall_entries);
+}
+
+Result<bool> uninstall_app(const std::string& slug, const std::optional<std::string>& name,
+                           const UninstallEntrySource& entries) {
   if (auto ok = check_path_component("slug", slug); !ok) return fail(ok.error());
   auto claim = AppFolderClaim::for_uninstall(slug);
   if (!claim) return fail(claim.error());
@@ -32,7 +37,7 @@ Result<bool> uninstall_app(const std::string& slug, const std::optional<std::str
   }
 
   if (!name || is_unicode_blank(*name)) return false;
-  auto command = find_uninstall_command(*name);
+  auto command = find_uninstall_command(*name, entries);
   if (!command) return false;
   if (auto started = platform::start_shell_command(*command); !started) return fail(started.error());
   return true;

@@ -99,7 +99,9 @@ void end_app_processes(const fs::path& app_folder) {
   const pid_t self = ::getpid();
   const uid_t user = ::getuid();
   std::vector<pid_t> ended;
-  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+  // Stepping with an error code: nothing here may throw out of an uninstall.
+  for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::directory_entry& entry = *it;
     const std::string name = entry.path().filename().string();
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
     const pid_t pid = static_cast<pid_t>(std::stol(name));

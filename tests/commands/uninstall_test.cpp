@@ -10,7 +10,6 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/process.h"
 #include "support/temp_home.h"
 
 extern char** environ;
@@ -96,22 +95,33 @@ TEST(Uninstall, RefusesASlugThatIsNotOneFolderName) {
   EXPECT_TRUE(fs::is_directory(home.apps() / "keep"));
 }
 
-TEST(Uninstall, ShellCommandStartsWithoutWaiting) {
+TEST(Uninstall, StartsTheRegisteredUninstallerWithoutWaitingForIt) {
   TempHome home;
+  fs::create_directories(home.apps() / "notes");
   const fs::path out = home.root / "out.txt";
   const fs::path release = home.root / "release";
-  // The command waits for a file the test creates only after the start
-  // returned, so the start cannot have waited for it.
+  // The command waits for a file the test creates only after the answer came,
+  // so the answer cannot have waited for the command.
   const std::string command = "while [ ! -e '" + release.string() +
                               "' ]; do sleep 0.05; done; echo \"ran $((1+1))\" > '" + out.string() + "'";
-  ASSERT_TRUE(platform::start_shell_command(command));
+  int searches = 0;
+  const UninstallEntrySource entries = [&](const platform::UninstallVisitor& visit) {
+    ++searches;
+    visit({"Notes 2.4.1", std::nullopt, command});
+  };
+
+  EXPECT_EQ(uninstall_app("notes", "   ", entries), Result<bool>(false));
+  EXPECT_EQ(searches, 0) << "a blank name makes no search";
+
+  EXPECT_EQ(uninstall_app("notes", "notes", entries), Result<bool>(true));
+  EXPECT_FALSE(fs::exists(home.apps() / "notes"));
   EXPECT_FALSE(fs::exists(out));
   std::ofstream(release) << "";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (corvane::testing::read_file(out) != "ran 2\n" && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  EXPECT_EQ(corvane::testing::read_file(out), "ran 2\n");
+  EXPECT_EQ(corvane::testing::read_file(out), "ran 2\n") << "the command ran through the shell";
 }
 
 }  // namespace
