@@ -78,8 +78,7 @@ TEST(DownloadConcurrency, SameTargetAndUninstallOfTheAppWaitTheirTurn) {
 
   auto first = std::async(std::launch::async, [&] { return download_and_run(sink, args); });
   ASSERT_TRUE(first_half_sent.wait());
-  // Give the first call time to receive the half and write it.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(sink.wait_for(1)) << "the first call is writing";
 
   auto second = download_and_run(sink, args);
   ASSERT_FALSE(second);

@@ -22,6 +22,12 @@ class RecordingSink : public EventSink {
   void emit(std::string_view event, const Json& payload) override {
     std::lock_guard lock(mutex_);
     events_.push_back({std::string(event), payload});
+    changed_.notify_all();
+  }
+  // Waits (boundedly) until at least `count` events have arrived.
+  bool wait_for(size_t count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return events_.size() >= count; });
   }
   std::vector<std::pair<std::string, Json>> events() {
     std::lock_guard lock(mutex_);
@@ -30,6 +36,7 @@ class RecordingSink : public EventSink {
 
  private:
   std::mutex mutex_;
+  std::condition_variable changed_;
   std::vector<std::pair<std::string, Json>> events_;
 };
 
@@ -75,21 +82,22 @@ inline bool appears_within_seconds(const std::filesystem::path& path, int second
   return true;
 }
 
-// Serves `body` with a Content-Length, written in the given pieces with a
-// pause before each so that the client receives them one by one.
+// Serves `body` with a Content-Length, written in the given pieces. Each piece
+// after the first is sent only once the client has reported the one before
+// (an event per piece), so the client cannot receive two pieces as one.
 inline void serve_in_pieces(httplib::Server& http, const std::string& path, std::string body,
-                            std::vector<size_t> pieces) {
-  http.Get(path, [=](const httplib::Request&, httplib::Response& res) {
+                            std::vector<size_t> pieces, RecordingSink& sink) {
+  http.Get(path, [=, &sink](const httplib::Request&, httplib::Response& res) {
     res.set_content_provider(body.size(), "application/octet-stream",
-                             [=](size_t offset, size_t, httplib::DataSink& sink) {
+                             [=, &sink](size_t offset, size_t, httplib::DataSink& out) {
                                size_t start = 0;
-                               for (size_t piece : pieces) {
+                               for (size_t index = 0; index < pieces.size(); ++index) {
                                  if (start == offset) {
-                                   std::this_thread::sleep_for(std::chrono::milliseconds(60));
-                                   sink.write(body.data() + start, piece);
+                                   if (!sink.wait_for(index)) return false;
+                                   out.write(body.data() + start, pieces[index]);
                                    return true;
                                  }
-                                 start += piece;
+                                 start += pieces[index];
                                }
                                return false;
                              });

@@ -26,7 +26,7 @@ class Download : public ::testing::Test {
 
 TEST_F(Download, ReportsEachChunkVerifiesAndStartsTheFile) {
   const std::string body = marker_program(1000);
-  serve_in_pieces(server.http, "/r/1", body, {333, 333, 334});
+  serve_in_pieces(server.http, "/r/1", body, {333, 333, 334}, sink);
   std::string authorization;
   server.http.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response&) {
     authorization = req.get_header_value("Authorization");
