@@ -1,10 +1,14 @@
 // uninstall_app with real running programs and real folders.
 #include "commands/uninstall.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -122,6 +126,39 @@ TEST(Uninstall, StartsTheRegisteredUninstallerWithoutWaitingForIt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(corvane::testing::read_file(out), "ran 2\n") << "the command ran through the shell";
+}
+
+// Sets or clears the immutable flag, which stops even the superuser from
+// deleting a file; false where the file system or the user cannot.
+bool set_immutable(const fs::path& file, bool on) {
+  const int fd = open(file.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+  ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return ok;
+}
+
+TEST(Uninstall, AFolderThatCannotBeRemovedFailsAndStartsNoUninstaller) {
+  TempHome home;
+  const fs::path locked = home.apps() / "notes" / "in-use.bin";
+  fs::create_directories(locked.parent_path());
+  std::ofstream(locked) << "x";
+  std::ofstream(home.apps() / "notes" / "other.txt") << "y";
+  if (!set_immutable(locked, true)) GTEST_SKIP() << "this file system or user cannot lock a file";
+
+  int searches = 0;
+  const UninstallEntrySource entries = [&](const platform::UninstallVisitor& visit) {
+    ++searches;
+    visit({"Notes", std::nullopt, "true"});
+  };
+  auto result = uninstall_app("notes", "Notes", entries);
+  set_immutable(locked, false);
+  EXPECT_EQ(result, Result<bool>(fail("Operation not permitted (os error 1)")));
+  EXPECT_EQ(searches, 0) << "no uninstaller is looked for or started";
+  EXPECT_TRUE(fs::exists(locked));
 }
 
 }  // namespace
