@@ -180,6 +180,13 @@ Result<void> get(const Request& request, const HeadHandler& on_head, const Chunk
     curl_easy_setopt(c, CURLOPT_CAINFO, ca_file.c_str());
   }
 
+  // A line break in a header would let the value add headers of its own.
+  for (const auto& header : request.headers) {
+    if ((header.name + header.value).find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+      return fail("Invalid value for the " + header.name + " header");
+    }
+  }
+
   const std::optional<Origin> first_origin = origin_of(request.url);
   std::string url = request.url;
   for (int redirects = 0;; ++redirects) {

@@ -217,6 +217,18 @@ TEST(HttpClient, TransportFailuresAndHandlerErrors) {
   EXPECT_THAT(refused.error(), HasSubstr("127.0.0.1 port 1"));
   EXPECT_EQ(refused.error().find('\n'), std::string::npos);
 
+  int requests_before = 0;
+  server.http.set_logger([&](const httplib::Request&, const httplib::Response&) { ++requests_before; });
+  for (const std::string& value :
+       {std::string("t\r\nX-Injected: 1"), std::string("t\n"), std::string("t\0x", 3)}) {
+    auto injected = get(
+        {server.url("/ok"), {{"Authorization", "Bearer " + value}}},
+        [](const ResponseHead&) -> Result<void> { return {}; },
+        [](std::span<const std::uint8_t>) -> Result<void> { return {}; });
+    EXPECT_EQ(injected, Result<void>(fail("Invalid value for the Authorization header")));
+  }
+  EXPECT_EQ(requests_before, 0) << "nothing is sent with a header that would split";
+
   auto bad_url = get(
       {"not a url", {}}, [](const ResponseHead&) -> Result<void> { return {}; },
       [](std::span<const std::uint8_t>) -> Result<void> { return {}; });
