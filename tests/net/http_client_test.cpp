@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -200,8 +201,11 @@ TEST(HttpClient, TransportFailuresAndHandlerErrors) {
                                return true;
                              });
   });
-  server.http.Get(
-      "/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("abc", "text/plain"); });
+  std::atomic<int> requests = 0;
+  server.http.Get("/ok", [&](const httplib::Request&, httplib::Response& res) {
+    ++requests;
+    res.set_content("abc", "text/plain");
+  });
   server.start();
 
   Collected cut;
@@ -217,8 +221,7 @@ TEST(HttpClient, TransportFailuresAndHandlerErrors) {
   EXPECT_THAT(refused.error(), HasSubstr("127.0.0.1 port 1"));
   EXPECT_EQ(refused.error().find('\n'), std::string::npos);
 
-  int requests_before = 0;
-  server.http.set_logger([&](const httplib::Request&, const httplib::Response&) { ++requests_before; });
+  const int requests_before = requests;
   for (const std::string& value :
        {std::string("t\r\nX-Injected: 1"), std::string("t\n"), std::string("t\0x", 3)}) {
     auto injected = get(
@@ -227,7 +230,7 @@ TEST(HttpClient, TransportFailuresAndHandlerErrors) {
         [](std::span<const std::uint8_t>) -> Result<void> { return {}; });
     EXPECT_EQ(injected, Result<void>(fail("Invalid value for the Authorization header")));
   }
-  EXPECT_EQ(requests_before, 0) << "nothing is sent with a header that would split";
+  EXPECT_EQ(requests, requests_before) << "nothing is sent with a header that would split";
 
   auto bad_url = get(
       {"not a url", {}}, [](const ResponseHead&) -> Result<void> { return {}; },
