@@ -12,9 +12,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <span>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 

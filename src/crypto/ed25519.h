@@ -6,8 +6,7 @@
 
 namespace corvane::crypto {
 
-bool ed25519_verify(std::span<const std::uint8_t, 32> public_key,
-                    std::span<const std::uint8_t> message,
+bool ed25519_verify(std::span<const std::uint8_t, 32> public_key, std::span<const std::uint8_t> message,
                     std::span<const std::uint8_t, 64> signature);
 
 }  // namespace corvane::crypto

@@ -14,8 +14,7 @@ struct MdCtxFree {
 };
 }  // namespace
 
-bool ed25519_verify(std::span<const std::uint8_t, 32> public_key,
-                    std::span<const std::uint8_t> message,
+bool ed25519_verify(std::span<const std::uint8_t, 32> public_key, std::span<const std::uint8_t> message,
                     std::span<const std::uint8_t, 64> signature) {
   std::unique_ptr<EVP_PKEY, PkeyFree> key(
       EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, public_key.data(), public_key.size()));
@@ -24,8 +23,7 @@ bool ed25519_verify(std::span<const std::uint8_t, 32> public_key,
   if (!ctx) return false;
   // Ed25519 takes no separate digest: the message goes to DigestVerify whole.
   if (EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1) return false;
-  return EVP_DigestVerify(ctx.get(), signature.data(), signature.size(), message.data(),
-                          message.size()) == 1;
+  return EVP_DigestVerify(ctx.get(), signature.data(), signature.size(), message.data(), message.size()) == 1;
 }
 
 }  // namespace corvane::crypto

@@ -96,8 +96,7 @@ Result<Signature> decode_signature(std::string_view text) {
   return signature;
 }
 
-Result<void> verify(const PublicKey& key, const Signature& signature,
-                    std::span<const std::uint8_t> data) {
+Result<void> verify(const PublicKey& key, const Signature& signature, std::span<const std::uint8_t> data) {
   if (key.key_id != signature.key_id) return fail(std::string(kOtherKey));
 
   bool valid = false;

@@ -42,8 +42,7 @@ Result<PublicKey> decode_public_key(std::string_view text);
 Result<Signature> decode_signature(std::string_view text);
 
 // Checks key id, then the signature over `data`, then the global signature.
-Result<void> verify(const PublicKey& key, const Signature& signature,
-                    std::span<const std::uint8_t> data);
+Result<void> verify(const PublicKey& key, const Signature& signature, std::span<const std::uint8_t> data);
 
 // decode_public_key + decode_signature + verify, in that order.
 Result<void> verify_base64(std::string_view public_key_text, std::string_view signature_text,

@@ -47,7 +47,8 @@ Result<void> start_installer(const InstallerStart& start) {
   posix_spawn_file_actions_addopen(&actions.value, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
 
   pid_t pid = 0;
-  const int error = posix_spawn(&pid, program.c_str(), &actions.value, &attributes.value, argv.data(), environ);
+  const int error =
+      posix_spawn(&pid, program.c_str(), &actions.value, &attributes.value, argv.data(), environ);
   if (error != 0) return fail(errno_text(error));
   return {};
 }

@@ -18,11 +18,16 @@ std::optional<PackageKind> package_kind_from_marker(std::string_view marker) {
 std::string package_kind_word(std::optional<PackageKind> kind) {
   if (!kind) return "unknown";
   switch (*kind) {
-    case PackageKind::Deb: return "deb";
-    case PackageKind::Rpm: return "rpm";
-    case PackageKind::AppImage: return "appimage";
-    case PackageKind::Msi: return "msi";
-    case PackageKind::Nsis: return "nsis";
+    case PackageKind::Deb:
+      return "deb";
+    case PackageKind::Rpm:
+      return "rpm";
+    case PackageKind::AppImage:
+      return "appimage";
+    case PackageKind::Msi:
+      return "msi";
+    case PackageKind::Nsis:
+      return "nsis";
   }
   return "unknown";
 }

@@ -12,8 +12,6 @@ std::string_view platform_arch_word() { return "x86_64"; }
 
 namespace corvane::update {
 
-bool platform_starts(InstallerKind kind) {
-  return kind == InstallerKind::Nsis || kind == InstallerKind::Msi;
-}
+bool platform_starts(InstallerKind kind) { return kind == InstallerKind::Nsis || kind == InstallerKind::Msi; }
 
 }  // namespace corvane::update

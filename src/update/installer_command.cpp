@@ -63,7 +63,9 @@ std::vector<std::string> nsis_parameters(InstallMode mode, const std::vector<std
 std::vector<std::string> msi_parameters(InstallMode mode, const std::filesystem::path& package,
                                         const std::vector<std::string>& startup_args,
                                         const std::vector<std::string>& extra_args) {
-  const char* display = mode == InstallMode::BasicUi ? "/qb+" : mode == InstallMode::Quiet ? "/quiet" : "/passive";
+  const char* display = mode == InstallMode::BasicUi ? "/qb+"
+                        : mode == InstallMode::Quiet ? "/quiet"
+                                                     : "/passive";
   std::vector<std::string> out = {"/i", "\"" + package.string() + "\"", display, "/promptrestart"};
   out.insert(out.end(), extra_args.begin(), extra_args.end());
   out.emplace_back("AUTOLAUNCHAPP=True");

@@ -41,8 +41,7 @@ bool is_absolute_url(const std::string& url) {
 
 Result<Download> read_platform_entry(const std::string& key, const Json& entry) {
   if (!entry.is_object()) {
-    return fail("invalid type for platform `" + key + "`: expected an object, found " +
-                entry.type_name());
+    return fail("invalid type for platform `" + key + "`: expected an object, found " + entry.type_name());
   }
   Download download;
   for (const char* field : {"url", "signature"}) {
@@ -159,7 +158,8 @@ Result<Download> choose_download(const Manifest& manifest, const BuildIdentity& 
     }
     tried += (tried.empty() ? "\"" : ", \"") + key + '"';
   }
-  return fail("None of the fallback platforms `[" + tried + "]` were found in the response `platforms` object");
+  return fail("None of the fallback platforms `[" + tried +
+              "]` were found in the response `platforms` object");
 }
 
 }  // namespace corvane::update

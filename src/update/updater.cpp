@@ -33,8 +33,7 @@ class LauncherUpdater final : public Updater {
 
   Result<std::optional<Json>> check() override {
     if (settings_.endpoints.empty()) return fail(std::string(kNoEndpoints));
-    auto found = check_for_update(
-        {settings_.endpoints, current_, current_build_identity(), user_agent()});
+    auto found = check_for_update({settings_.endpoints, current_, current_build_identity(), user_agent()});
     if (!found) return fail(found.error());
     if (!*found) return std::optional<Json>();
 
@@ -67,15 +66,16 @@ class LauncherUpdater final : public Updater {
     auto bytes = download_update(pending.download.url, user_agent(), progress);
     if (!bytes) return fail(bytes.error());
     // Nothing touches the disk until the signature holds.
-    if (auto ok = crypto::minisign::verify_base64(settings_.pubkey, pending.download.signature, *bytes); !ok) {
+    if (auto ok = crypto::minisign::verify_base64(settings_.pubkey, pending.download.signature, *bytes);
+        !ok) {
       return fail(ok.error());
     }
     auto kind = detect_installer_kind(*bytes);
     if (!kind) return fail(kind.error());
     if (*kind != InstallerKind::Zip && !platform_starts(*kind)) return fail(std::string(kInvalidFormat));
 
-    auto folder = create_update_folder(std::filesystem::temp_directory_path(), settings_.product_name,
-                                       pending.version);
+    auto folder =
+        create_update_folder(std::filesystem::temp_directory_path(), settings_.product_name, pending.version);
     if (!folder) return fail(folder.error());
     auto placed = place_installer(*bytes, *kind, *folder, settings_.product_name, pending.version);
     if (!placed) return fail(placed.error());

@@ -17,7 +17,7 @@ namespace corvane::update {
 
 struct Settings {
   std::vector<std::string> endpoints;
-  std::string pubkey;                 // Base64 of a minisign public-key file
+  std::string pubkey;  // Base64 of a minisign public-key file
   std::string install_mode = "passive";
   std::vector<std::string> installer_args;
   bool allow_http_endpoints = false;

@@ -33,7 +33,8 @@ Result<void> check_entry_path(std::string_view path) {
   std::size_t start = 0;
   while (start <= path.size()) {
     const auto end = path.find_first_of("/\\", start);
-    const auto part = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    const auto part =
+        path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (part == "..") return refuse("would land outside the update folder");
     if (end == std::string_view::npos) break;
     start = end + 1;

@@ -32,7 +32,7 @@ TEST(Base64, RefusesEverythingButTheOneCanonicalSpelling) {
       {"Zm9=", "Invalid Base64 last symbol at offset 2"},
       {"Zm9v\n", "Invalid Base64 length 5: padded Base64 comes in groups of four characters"},
       {"Zm 9", "Invalid Base64 symbol 32 at offset 2"},
-      {"-_8=", "Invalid Base64 symbol 45 at offset 0"},      // URL-safe alphabet
+      {"-_8=", "Invalid Base64 symbol 45 at offset 0"},  // URL-safe alphabet
   };
   for (const auto& [encoded, message] : cases) {
     auto bytes = base64_decode(encoded);

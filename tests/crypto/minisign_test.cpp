@@ -98,8 +98,10 @@ TEST_F(MinisignTest, ReportsMalformedSignatureTexts) {
        "minisign signature file"},
       {b64(line(0) + "\n" + line(1) + "\n" + line(2) + "\n"), std::string(kBadEncoding)},  // three lines
       {b64(line(0) + "\n" + line(1) + "\ncomment: x\n" + line(3) + "\n"), std::string(kBadEncoding)},
-      {b64(line(0) + "\n" + line(1).substr(4) + "\n" + line(2) + "\n" + line(3) + "\n"), std::string(kBadEncoding)},
-      {b64(line(0) + "\n" + line(1) + "\n" + line(2) + "\n" + line(3) + "\nextra\n"), std::string(kBadEncoding)},
+      {b64(line(0) + "\n" + line(1).substr(4) + "\n" + line(2) + "\n" + line(3) + "\n"),
+       std::string(kBadEncoding)},
+      {b64(line(0) + "\n" + line(1) + "\n" + line(2) + "\n" + line(3) + "\nextra\n"),
+       std::string(kBadEncoding)},
       {b64(tagged), std::string(kUnsupportedAlgorithm)},
   };
   for (const auto& [signature, message] : cases) {

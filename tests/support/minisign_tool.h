@@ -29,8 +29,8 @@ class MinisignKey {
   std::string sign(const std::filesystem::path& file, bool legacy = false,
                    const std::string& trusted_comment = "timestamp:0\tfile:update") const {
     const auto signature = file.string() + ".minisig";
-    run_or_throw("minisign -S " + std::string(legacy ? "-l " : "") + "-s '" + secret_.string() +
-                 "' -m '" + file.string() + "' -x '" + signature + "' -t '" + trusted_comment +
+    run_or_throw("minisign -S " + std::string(legacy ? "-l " : "") + "-s '" + secret_.string() + "' -m '" +
+                 file.string() + "' -x '" + signature + "' -t '" + trusted_comment +
                  "' </dev/null >/dev/null");
     return base64_of_file(signature);
   }

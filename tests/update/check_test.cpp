@@ -37,9 +37,10 @@ class CheckTest : public ::testing::Test {
   }
 
   Result<std::optional<FoundUpdate>> check(std::vector<std::string> endpoints,
-                                           BuildIdentity identity = {"windows", "x86_64", PackageKind::Nsis}) {
-    return check_for_update({std::move(endpoints), *parse_version("0.4.0"), std::move(identity),
-                             "corvane-updater/0.4.0"});
+                                           BuildIdentity identity = {"windows", "x86_64",
+                                                                     PackageKind::Nsis}) {
+    return check_for_update(
+        {std::move(endpoints), *parse_version("0.4.0"), std::move(identity), "corvane-updater/0.4.0"});
   }
 
   HttpsServer server_;
@@ -74,7 +75,8 @@ TEST_F(CheckTest, ReadsManifests) {
       {R"({"version":"0.5.0","name":"0.5.0",)" + single + "}",
        "error: the update manifest gives the version twice, as `version` and `name`"},
       {R"({)" + single + "}", "error: missing field `version` in the update manifest"},
-      {R"({"version":5,)" + single + "}", "error: invalid type for `version`: expected a string, found number"},
+      {R"({"version":5,)" + single + "}",
+       "error: invalid type for `version`: expected a string, found number"},
       {R"({"version":"0.5.0-beta.1",)" + single + "}", "0.5.0-beta.1 https://u.example/c.exe -"},
       {R"({"version":"0.4.0-rc.1",)" + single + "}", "none"},
       {R"({"version":"0.5",)" + single + "}",
@@ -85,13 +87,15 @@ TEST_F(CheckTest, ReadsManifests) {
        "0.5.0 https://u.example/c.exe 2025-01-05T12:00:00Z"},
       {R"({"version":"0.5.0","pub_date":"2025-01-05",)" + single + "}",
        "error: invalid RFC 3339 date-time `2025-01-05`"},
-      {R"({"version":"0.5.0","pub_date":null,"notes":null,)" + single + "}", "0.5.0 https://u.example/c.exe -"},
+      {R"({"version":"0.5.0","pub_date":null,"notes":null,)" + single + "}",
+       "0.5.0 https://u.example/c.exe -"},
       {R"({"version":"0.5.0","version":"0.6.0",)" + single + "}",
        "error: duplicate key `version` in the update manifest"},
       {R"({"version":"0.5.0","platforms":{"windows-x86_64":{"url":"https://a/","url":"https://b/","signature":"s"}}})",
        "error: duplicate key `url` in the update manifest"},
       {R"({"version":"0.5.0","minimumVersion":"0.4.0",)" + single + "}", "0.5.0 https://u.example/c.exe -"},
-      {R"({"version":"0.5.0","signature":"c2ln"})", "error: the `url` field was not set on the updater response"},
+      {R"({"version":"0.5.0","signature":"c2ln"})",
+       "error: the `url` field was not set on the updater response"},
       {R"({"version":"0.5.0","url":null})", "error: the `url` field was not set on the updater response"},
       {R"({"version":"0.5.0","url":"https://u.example/c.exe"})",
        "error: the `signature` field was not set on the updater response"},
@@ -107,7 +111,8 @@ TEST_F(CheckTest, ReadsManifests) {
        "error: missing field `signature` in platform `windows-x86_64`"},
       {R"({"version":"0.5.0","platforms":{"windows-x86_64":{"url":"u.example/p","signature":"s"}}})",
        "error: invalid URL `u.example/p` in platform `windows-x86_64`"},
-      {R"(["version","0.5.0"])", "error: invalid type for the update manifest: expected an object, found array"},
+      {R"(["version","0.5.0"])",
+       "error: invalid type for the update manifest: expected an object, found array"},
   };
   int n = 0;
   for (const auto& [body, expected] : cases) {
@@ -129,9 +134,10 @@ TEST_F(CheckTest, PlatformKeysFollowTheBuild) {
   EXPECT_EQ(outcome(check({url}, {"windows", "x86_64", std::nullopt})),
             "error: None of the fallback platforms `[\"windows-x86_64\"]` were found in the response "
             "`platforms` object");
-  EXPECT_EQ(outcome(check({url}, {"linux", "aarch64", PackageKind::AppImage})),
-            "error: None of the fallback platforms `[\"linux-aarch64-appimage\", \"linux-aarch64\"]` were found "
-            "in the response `platforms` object");
+  EXPECT_EQ(
+      outcome(check({url}, {"linux", "aarch64", PackageKind::AppImage})),
+      "error: None of the fallback platforms `[\"linux-aarch64-appimage\", \"linux-aarch64\"]` were found "
+      "in the response `platforms` object");
 }
 
 TEST_F(CheckTest, StatusesAndTheOrderOfEndpoints) {

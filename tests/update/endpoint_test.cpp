@@ -9,8 +9,9 @@ TEST(Endpoints, OnlyHttpsUnlessPlainHttpIsAllowed) {
   EXPECT_TRUE(validate_endpoints({"https://example.com/latest.json", "HTTPS://example.com/x"}, false));
   EXPECT_TRUE(validate_endpoints({}, false));  // the empty list is refused by each check instead
   EXPECT_TRUE(validate_endpoints({"http://127.0.0.1:8787/launcher/latest.json"}, true));
-  for (const char* endpoint : {"http://example.com/latest.json", "httpsx://example.com/", "https//example.com",
-                               "ftp://example.com/latest.json", "example.com/latest.json"}) {
+  for (const char* endpoint :
+       {"http://example.com/latest.json", "httpsx://example.com/", "https//example.com",
+        "ftp://example.com/latest.json", "example.com/latest.json"}) {
     auto result = validate_endpoints({"https://ok.example/", endpoint}, false);
     ASSERT_FALSE(result) << endpoint;
     EXPECT_EQ(result.error(), kInsecureEndpoint);
@@ -27,15 +28,20 @@ TEST(Endpoints, ReplacesPlaceholdersInBothForms) {
                             "%7B%7Bcurrent_version%7D%7D/%7B%7Bbundle_type%7D%7D/{{arch}}",
                             "0.4.0", {"windows", "x86_64", std::nullopt}),
             "https://u.example/windows-x86_64/0.4.0/unknown/x86_64");
-  EXPECT_EQ(expand_endpoint("https://u.example/latest.json", "0.4.0", identity), "https://u.example/latest.json");
+  EXPECT_EQ(expand_endpoint("https://u.example/latest.json", "0.4.0", identity),
+            "https://u.example/latest.json");
 }
 
 TEST(BuildIdentity, MarkerCodesAndPlatformKeys) {
   const std::pair<std::string_view, std::optional<PackageKind>> markers[] = {
-      {"CORVANE_INSTALLER_KIND::DEB", PackageKind::Deb},   {"CORVANE_INSTALLER_KIND::RPM", PackageKind::Rpm},
-      {"CORVANE_INSTALLER_KIND::APP", PackageKind::AppImage}, {"CORVANE_INSTALLER_KIND::MSI", PackageKind::Msi},
-      {"CORVANE_INSTALLER_KIND::NSS", PackageKind::Nsis},  {"CORVANE_INSTALLER_KIND::UNK", std::nullopt},
-      {"CORVANE_INSTALLER_KIND::nss", std::nullopt},       {"NSS", std::nullopt},
+      {"CORVANE_INSTALLER_KIND::DEB", PackageKind::Deb},
+      {"CORVANE_INSTALLER_KIND::RPM", PackageKind::Rpm},
+      {"CORVANE_INSTALLER_KIND::APP", PackageKind::AppImage},
+      {"CORVANE_INSTALLER_KIND::MSI", PackageKind::Msi},
+      {"CORVANE_INSTALLER_KIND::NSS", PackageKind::Nsis},
+      {"CORVANE_INSTALLER_KIND::UNK", std::nullopt},
+      {"CORVANE_INSTALLER_KIND::nss", std::nullopt},
+      {"NSS", std::nullopt},
   };
   for (const auto& [marker, kind] : markers) EXPECT_EQ(package_kind_from_marker(marker), kind) << marker;
 

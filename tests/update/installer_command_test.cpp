@@ -12,11 +12,11 @@ TEST(InstallerCommand, NsisQuoting) {
       {R"(C:\My Files\)", R"("C:\My Files\\")"},
       {"corvane://auth?token=abc", "\"corvane://auth?token=abc\""},
       {"a\tb", "\"a\tb\""},
-      {R"(C:\dir\file)", R"(C:\dir\file)"},          // backslashes alone stay as they are
+      {R"(C:\dir\file)", R"(C:\dir\file)"},  // backslashes alone stay as they are
       {R"(say "hi")", R"("say \"hi\"")"},
-      {R"(a\"b)", R"(a\\\"b)"},                       // a run before a quote is doubled plus one
-      {R"(end\\)", R"(end\\)"},                       // unquoted: the trailing run is left alone
-      {R"(/x\\)", R"("/x\\\\")"},                     // quoted: the trailing run is doubled
+      {R"(a\"b)", R"(a\\\"b)"},    // a run before a quote is doubled plus one
+      {R"(end\\)", R"(end\\)"},    // unquoted: the trailing run is left alone
+      {R"(/x\\)", R"("/x\\\\")"},  // quoted: the trailing run is doubled
   };
   for (const auto& [argument, quoted] : cases) EXPECT_EQ(nsis_quote(argument), quoted) << argument;
 }
@@ -28,8 +28,8 @@ TEST(InstallerCommand, MsiQuoting) {
       {"corvane://auth?token=abc", "corvane://auth?token=abc"},
       {"--mode=a b", R"(--mode=""a b"")"},
       {"two words", R"(""two words"")"},
-      {"-x=a=b c", R"(-x=""a=b c"")"},                 // split at the first equals sign only
-      {"x=a b", R"(""x=a b"")"},                       // no hyphen: quoted whole
+      {"-x=a=b c", R"(-x=""a=b c"")"},  // split at the first equals sign only
+      {"x=a b", R"(""x=a b"")"},        // no hyphen: quoted whole
       {R"(say"hi)", R"(""say""""hi"")"},
   };
   for (const auto& [argument, quoted] : cases) EXPECT_EQ(msi_quote(argument), quoted) << argument;
@@ -48,8 +48,8 @@ TEST(InstallerCommand, NsisParameters) {
 }
 
 TEST(InstallerCommand, MsiParameters) {
-  const auto parameters = msi_parameters(InstallMode::Passive, "/tmp/u/Corvane-0.5.0-installer.msi",
-                                         {"--mode=a b"}, {"EXTRA=1"});
+  const auto parameters =
+      msi_parameters(InstallMode::Passive, "/tmp/u/Corvane-0.5.0-installer.msi", {"--mode=a b"}, {"EXTRA=1"});
   EXPECT_EQ(parameters, (std::vector<std::string>{"/i", "\"/tmp/u/Corvane-0.5.0-installer.msi\"", "/passive",
                                                   "/promptrestart", "EXTRA=1", "AUTOLAUNCHAPP=True",
                                                   R"(LAUNCHAPPARGS="--mode=""a b""")"}));

@@ -27,7 +27,9 @@ TEST(InstallerKind, RecognisedByFirstBytes) {
       {std::string("PK\x05\x06", 4), InstallerKind::Zip},
       {std::string("PK\x07\x08", 4), InstallerKind::Zip},
       {std::string("PK00PK\x03\x04", 8), InstallerKind::Zip},
-      {"\x7F" "ELF\x02\x01", InstallerKind::Native},
+      {"\x7F"
+       "ELF\x02\x01",
+       InstallerKind::Native},
       {"#!/bin/sh\n", InstallerKind::Native},
       {std::string("PK00PK\x05\x06", 8), std::nullopt},
       {"PK00PK", std::nullopt},
@@ -53,7 +55,8 @@ TEST(UpdateFolder, FreshNamedFolderEachTime) {
   auto second = create_update_folder(temp.path(), "Corvane", "0.5.0");
   ASSERT_TRUE(first && second);
   EXPECT_NE(*first, *second);
-  EXPECT_TRUE(std::regex_match(first->filename().string(), std::regex("Corvane-0\\.5\\.0-updater-[A-Za-z0-9]{6}")))
+  EXPECT_TRUE(
+      std::regex_match(first->filename().string(), std::regex("Corvane-0\\.5\\.0-updater-[A-Za-z0-9]{6}")))
       << *first;
   EXPECT_TRUE(fs::is_directory(*first));
 
@@ -96,7 +99,9 @@ TEST(Placement, ZipGivesTheFirstExeOrMsiInside) {
   };
   const Case cases[] = {
       {{{"Corvane_0.5.0_x64-setup.exe", "MZ installer"}}, InstallerKind::Nsis, "Corvane_0.5.0_x64-setup.exe"},
-      {{{"readme.txt", "text"}, {"Corvane_0.5.0_x64.msi", "msi"}}, InstallerKind::Msi, "Corvane_0.5.0_x64.msi"},
+      {{{"readme.txt", "text"}, {"Corvane_0.5.0_x64.msi", "msi"}},
+       InstallerKind::Msi,
+       "Corvane_0.5.0_x64.msi"},
       {{{"SETUP.EXE", "MZ capitals"}}, std::nullopt, ""},
       {{{"readme.txt", "text"}, {"notes.md", "text"}}, std::nullopt, ""},
       {{{"sub/inner.exe", "MZ nested"}}, std::nullopt, ""},  // only the folder's own entries count
@@ -124,12 +129,15 @@ TEST(Placement, ZipEntriesCannotLeaveTheFolder) {
     std::string message;
   };
   const Case cases[] = {
-      {{{"../outside.exe", "MZ escape"}}, "the archive entry `../outside.exe` would land outside the update folder"},
+      {{{"../outside.exe", "MZ escape"}},
+       "the archive entry `../outside.exe` would land outside the update folder"},
       {{{"ok.exe", "MZ"}, {"a/../../outside.exe", "MZ"}},
        "the archive entry `a/../../outside.exe` would land outside the update folder"},
       // The ZIP reader turns Windows separators into slashes before the check sees them.
-      {{{"..\\outside.exe", "MZ"}}, "the archive entry `../outside.exe` would land outside the update folder"},
-      {{{outside.string(), "MZ absolute"}}, "the archive entry `" + outside.string() + "` has an absolute path"},
+      {{{"..\\outside.exe", "MZ"}},
+       "the archive entry `../outside.exe` would land outside the update folder"},
+      {{{outside.string(), "MZ absolute"}},
+       "the archive entry `" + outside.string() + "` has an absolute path"},
       {{{"C:/Windows/evil.exe", "MZ"}}, "the archive entry `C:/Windows/evil.exe` has an absolute path"},
       {{{"link", "", temp.path().string()}, {"link/outside.exe", "MZ through link"}},
        "the archive entry `link` is a link or special file"},

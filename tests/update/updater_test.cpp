@@ -52,11 +52,13 @@ class UpdaterTest : public ::testing::Test {
   void publish(const std::string& name, const std::string& content, const MinisignKey& signer) {
     corvane::testing::write_bytes(work_ / name, content);
     const std::string key = platform_keys(current_build_identity()).back();
-    manifest_ = {{"version", "v0.5.0"},
-                 {"notes", "Faster installs"},
-                 {"pub_date", "2025-01-05T12:00:00Z"},
-                 {"minimumVersion", "0.3.0"},
-                 {"platforms", {{key, {{"url", server_.url("/files/" + name)}, {"signature", signer.sign(work_ / name)}}}}}};
+    manifest_ = {
+        {"version", "v0.5.0"},
+        {"notes", "Faster installs"},
+        {"pub_date", "2025-01-05T12:00:00Z"},
+        {"minimumVersion", "0.3.0"},
+        {"platforms",
+         {{key, {{"url", server_.url("/files/" + name)}, {"signature", signer.sign(work_ / name)}}}}}};
   }
 
   std::unique_ptr<Updater> make_updater(std::function<void()> before_exit = {}) {
@@ -152,7 +154,8 @@ TEST_F(UpdaterTest, RefusedDownloadsLeaveTheLauncherRunningAndTheDiskUntouched) 
       {"unknown bytes", [&] { publish("update.bin", "%PDF-1.7", key_); }, "invalid updater binary format"},
       // The Windows installers are signed and valid, but cannot be started on Linux.
       {"windows installer", [&] { publish("update.exe", "MZ\x90", key_); }, "invalid updater binary format"},
-      {"zip without a linux installer", [&] { publish("update.zip", std::string(zip.begin(), zip.end()), key_); },
+      {"zip without a linux installer",
+       [&] { publish("update.zip", std::string(zip.begin(), zip.end()), key_); },
        "binary for the current target not found in the archive"},
   };
   for (const auto& c : cases) {
@@ -175,7 +178,8 @@ TEST_F(UpdaterTest, RefusedDownloadsLeaveTheLauncherRunningAndTheDiskUntouched) 
 TEST_F(UpdaterTest, ReportsDownloadProgress) {
   const std::string content = std::string(kInstallerScript) + std::string(300000, '#');
   publish("update.run", content, key_);
-  corvane::testing::write_bytes(work_ / "update.run", content + "!");  // fails verification after the download
+  corvane::testing::write_bytes(work_ / "update.run",
+                                content + "!");  // fails verification after the download
   std::optional<std::uint64_t> total;
   std::uint64_t received = 0;
   int started = 0;
@@ -208,7 +212,8 @@ TEST_F(UpdaterTest, InstallStartsTheVerifiedInstallerAndExitsWithStatusZero) {
   // The launcher process ends; a forked child stands in for it.
   EXPECT_EXIT(updater->download_and_install(handle, {}), ::testing::ExitedWithCode(0), "");
 
-  for (int i = 0; i < 100 && !fs::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int i = 0; i < 100 && !fs::exists(log); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ASSERT_TRUE(fs::exists(log)) << "the installer did not run";
   EXPECT_TRUE(fs::exists(cleaned));
 
