@@ -110,6 +110,8 @@ export class Launcher {
 
   async screenshot(name) {
     mkdirSync(artifactsDir, { recursive: true });
+    // Let the page paint what it has just drawn before the snapshot is taken.
+    await this.script('return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))');
     const png = await this.driver.takeScreenshot();
     writeFileSync(join(artifactsDir, `${name}.png`), Buffer.from(png, 'base64'));
   }
