@@ -2,5 +2,8 @@
 #include <nlohmann/json.hpp>
 
 namespace corvane {
-using Json = nlohmann::json;
+// Objects keep their keys in insertion order: event payloads, the shared
+// sign-in file and the manifest passed back to the page are read by others in
+// the order they are written.
+using Json = nlohmann::ordered_json;
 }

@@ -52,6 +52,8 @@ TEST_F(Download, ReportsEachChunkVerifiesAndStartsTheFile) {
     got.push_back(payload);
   }
   EXPECT_EQ(got, expected);
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.front().dump(), R"({"slug":"notes","pct":33,"downloaded":333,"total":1000})");
 }
 
 TEST_F(Download, WithoutContentLengthReportsZeroTotalAndStillVerifies) {
