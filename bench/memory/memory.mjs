@@ -31,6 +31,7 @@ async function once(name) {
   const session = await Session.driver(name);
   try {
     await session.open(targets[name]);
+    await session.keepOnlyPage();
     await session.painted('form.signin-form');
     await session.type(field('Email'), DEMO_EMAIL);
     await session.type(field('Password'), DEMO_PASSWORD);
