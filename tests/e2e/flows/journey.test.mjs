@@ -21,6 +21,7 @@ before(async () => {
 
 after(async () => {
   await launcher?.close();
+  profile.endPrograms();
   await stack?.service.close();
 });
 

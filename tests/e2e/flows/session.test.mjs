@@ -38,6 +38,7 @@ test('a restart keeps the session and writes the shared sign-in file again', asy
     await launcher.screenshot('10-restored-session');
   } finally {
     await launcher.close();
+    profile.endPrograms();
   }
 });
 
@@ -57,6 +58,7 @@ test('a second launch with a sign-in URL signs the running window in', async () 
     await launcher.screenshot('11-url-sign-in');
   } finally {
     await launcher.close();
+    profile.endPrograms();
   }
 });
 
@@ -69,5 +71,6 @@ test('the Google button opens the service sign-in page in the default browser', 
     assert.deepEqual(profile.openedUrls, [`${SERVICE_ORIGIN}/api/auth/google?mode=launcher`]);
   } finally {
     await launcher.close();
+    profile.endPrograms();
   }
 });

@@ -21,6 +21,7 @@ before(async () => {
   stack = await startDemoService();
 });
 after(async () => {
+  profile.endPrograms();
   await stack?.service.close();
 });
 

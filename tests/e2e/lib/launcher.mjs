@@ -2,7 +2,7 @@
 // gets its own WebKitWebDriver (so its own profile environment); the launcher
 // runs behind a small wrapper that records its exit status.
 import { spawn } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, openSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -60,7 +60,9 @@ export class Launcher {
     const port = await freePort();
     this.driverProcess = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
       env: { ...this.profile.env, CORVANE_E2E_STATUS: this.statusFile },
-      stdio: ['ignore', 'ignore', 'inherit'],
+      // Not the test's own output: programs the launcher starts inherit these
+      // handles and may outlive the test, which would keep the runner waiting.
+      stdio: ['ignore', openSync(join(this.profile.root, 'webdriver.log'), 'a'), openSync(join(this.profile.root, 'webdriver.log'), 'a')],
     });
     const server = `http://127.0.0.1:${port}`;
     await waitFor(

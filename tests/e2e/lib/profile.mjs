@@ -2,6 +2,7 @@
 // runtime folder for the single-instance socket, a log the demo apps append
 // to, and a stand-in default browser (xdg-open) that records what it was asked
 // to open.
+import { spawnSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -38,6 +39,11 @@ export class Profile {
       CORVANE_DEMO_LOG: this.demoLog,
       PATH: `${this.binDir}:${process.env.PATH}`,
     };
+  }
+
+  // Ends the demo apps and anything else still running from this profile.
+  endPrograms() {
+    spawnSync('pkill', ['-KILL', '-f', this.root]);
   }
 
   appFolder(slug) {
