@@ -1,0 +1,10 @@
+# corvane_windows_resources(target): version information, icon group and
+# manifest for the Windows executable, compiled by windres.
+function(corvane_windows_resources target)
+  set(CORVANE_ICON_FILE "${PROJECT_SOURCE_DIR}/icons/icon.ico")
+  set(CORVANE_MANIFEST_FILE "${PROJECT_SOURCE_DIR}/packaging/windows/corvane.manifest")
+  configure_file("${PROJECT_SOURCE_DIR}/packaging/windows/corvane.rc.in"
+                 "${CMAKE_CURRENT_BINARY_DIR}/corvane.rc" @ONLY)
+  target_sources(${target} PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/corvane.rc")
+  set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
+endfunction()
