@@ -6,5 +6,4 @@ function(corvane_windows_resources target)
   configure_file("${PROJECT_SOURCE_DIR}/packaging/windows/corvane.rc.in"
                  "${CMAKE_CURRENT_BINARY_DIR}/corvane.rc" @ONLY)
   target_sources(${target} PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/corvane.rc")
-  set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
 endfunction()
