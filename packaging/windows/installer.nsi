@@ -10,7 +10,8 @@
 ; Installing registers the corvane:// URL scheme for the user, so Windows starts
 ; the launcher with the URL as its only argument, and an uninstall entry.
 
-Unicode true
+; The launcher is a 64-bit program, so the installer is one too.
+Target amd64-unicode
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
 !include "StrFunc.nsh"
@@ -45,6 +46,7 @@ VIAddVersionKey "CompanyName" "${PUBLISHER}"
 VIAddVersionKey "FileDescription" "${PRODUCT} Setup"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
+VIAddVersionKey "LegalCopyright" "corvane"
 
 Var Passive
 Var Restart

@@ -4,7 +4,7 @@
 The executable carries a 27-character marker text whose last three letters
 name the installer it ships in (DEB, RPM, APP, MSI, NSS). Packaging rewrites
 those three letters in place; the length, and so the executable, stays the
-same. Usage: set-installer-kind.py <exe> <CODE>
+same. Usage: set-installer-kind.py <exe> <CODE> [--if-present]
 """
 import re
 import sys
@@ -21,6 +21,9 @@ def main() -> int:
         return 2
     data = bytearray(open(path, "rb").read())
     hits = [m.start() for m in re.finditer(re.escape(PREFIX) + b"[A-Z]{3}", data)]
+    if not hits and "--if-present" in sys.argv:
+        print(f"{path}: no installer-kind marker in this build; left as it is", file=sys.stderr)
+        return 0
     if len(hits) != 1:
         print(f"{path}: expected one installer-kind marker, found {len(hits)}", file=sys.stderr)
         return 1

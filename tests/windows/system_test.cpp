@@ -11,6 +11,7 @@
 #include "platform/os_error.h"
 #include "platform/process.h"
 #include "platform/windows/handles.h"
+#include "platform/windows/shell_open.h"
 #include "platform/windows/wide.h"
 #include "test_support.h"
 
@@ -165,4 +166,26 @@ TEST(Process, ShellCommandRunsRegisteredCommandsAsStored) {
   const auto lines = test::read_file(record);
   EXPECT_NE(lines.find(quoted + "\n"), std::string::npos) << lines;
   EXPECT_NE(lines.find("unins000.exe"), lines.rfind("unins000.exe")) << lines;
+}
+
+TEST(ShellOpen, UpdateInstallerReceivesExactlyTheParameters) {
+  TempFolder folder;
+  const auto installer = folder.path() / "Corvane-0.5.0-installer.exe";
+  std::filesystem::copy_file(test::program_folder() / "recorder.exe", installer);
+  const auto record = folder.path() / "record.txt";
+  SetEnvironmentVariableW(L"CORVANE_RECORD", record.c_str());
+  const auto started = platform::win::shell_open(installer, "/P /R /UPDATE /ARGS");
+  SetEnvironmentVariableW(L"CORVANE_RECORD", nullptr);
+  ASSERT_TRUE(started) << started.error();
+  ASSERT_TRUE(test::wait_until([&] { return !test::read_file(record).empty(); }));
+  EXPECT_EQ(test::read_file(record), "\"" + platform::win::narrow(installer.wstring()) + "\" /P /R /UPDATE /ARGS\n");
+
+  EXPECT_FALSE(platform::win::shell_open(folder.path() / "missing.exe", ""));
+}
+
+TEST(ShellOpen, MsiexecLivesInSystemRoot) {
+  ScopedEnv root(L"SYSTEMROOT", L"D:\\Win");
+  EXPECT_EQ(platform::win::msiexec_path(), std::filesystem::path(L"D:\\Win\\System32\\msiexec.exe"));
+  ScopedEnv none(L"SYSTEMROOT", nullptr);
+  EXPECT_EQ(platform::win::msiexec_path(), std::filesystem::path(L"msiexec.exe"));
 }
