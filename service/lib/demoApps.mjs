@@ -1,0 +1,101 @@
+// The demo catalogue: a few small POSIX shell programs standing in for real
+// apps. Each one, when started, notes its start in a log file and then keeps
+// running, so that installing, opening and uninstalling have something real
+// to act on.
+import { createHash } from 'node:crypto';
+
+const SEED = [
+  { id: 1, slug: 'quill', name: 'Quill Notes', icon: ['#7c6cff', '#4f46e5', 'Q'], releases: [['STABLE', '1.4.2'], ['BETA', '1.5.0-beta.1']] },
+  { id: 2, slug: 'pixel-forge', name: 'Pixel Forge', icon: ['#f97316', '#c2410c', 'P'], releases: [['STABLE', '2.0.1']], installerName: true },
+  { id: 3, slug: 'tempo', name: 'Tempo Timer', releases: [['STABLE', '0.9.0']] },
+  { id: 'orbit-chat', slug: 'orbit', name: 'Orbit Chat', icon: ['#10b981', '#047857', 'O'], releases: [['STABLE', '3.1.0']] },
+  { id: 5, slug: 'ledger', name: 'Ledger Lite', releases: [['BETA', '0.2.0']] },
+  { id: 6, slug: 'atlas', name: 'Atlas Maps', releases: [] },
+];
+
+// One app's program text. The slug and version are fixed catalogue values made
+// of URL-safe characters, so they can stand in the script without quoting.
+export function demoAppScript(slug, name, version) {
+  return `#!/bin/sh
+# ${name} ${version} — a Corvane demo app.
+log="\${CORVANE_DEMO_LOG:-\${XDG_STATE_HOME:-$HOME/.local/state}/corvane-demo/${slug}.log}"
+mkdir -p "$(dirname "$log")"
+echo "${slug} ${version} started pid=$$ at $(date -u +%Y-%m-%dT%H:%M:%SZ)" >>"$log"
+while :; do sleep 1; done
+`;
+}
+
+function iconSvg([from, to, letter]) {
+  return `<svg xmlns="http://www.w3.org/2000/svg" width="80" height="80" viewBox="0 0 80 80">
+<defs><linearGradient id="g" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="${from}"/><stop offset="1" stop-color="${to}"/></linearGradient></defs>
+<rect width="80" height="80" fill="url(#g)"/>
+<circle cx="62" cy="18" r="22" fill="#ffffff" opacity="0.12"/>
+<text x="40" y="53" text-anchor="middle" font-family="system-ui, sans-serif" font-size="38" font-weight="600" fill="#ffffff">${letter}</text>
+</svg>
+`;
+}
+
+const SLUG_SHAPE = /^[a-z0-9][a-z0-9-]*$/;
+
+export class Catalogue {
+  #apps = [];
+  // Every file ever published, by download path, so that an older release's
+  // address keeps working after a newer one is published.
+  #files = new Map();
+
+  constructor() {
+    for (const seed of SEED) {
+      const app = { id: seed.id, slug: seed.slug, name: seed.name, icon: seed.icon ?? null, installerName: !!seed.installerName, releases: new Map() };
+      this.#apps.push(app);
+      for (const [channel, version] of seed.releases) this.#publish(app, 'WINDOWS', channel, version);
+    }
+  }
+
+  #publish(app, platform, channel, version) {
+    // Some installers carry "setup" in their file name; the page treats such a
+    // file as an installer when it is uninstalled, so one demo app does too.
+    const fileName = app.installerName ? `${app.slug}-setup-${version}.sh` : `${app.slug}-${version}.sh`;
+    const content = Buffer.from(demoAppScript(app.slug, app.name, version));
+    const sha256 = createHash('sha256').update(content).digest('hex');
+    const path = `/downloads/${app.slug}/${encodeURIComponent(version)}/${fileName}`;
+    this.#files.set(path, content);
+    app.releases.set(`${platform}/${channel}`, { platform, channel, version, fileName, sha256, path, size: content.length });
+  }
+
+  publish({ slug, version, platform = 'WINDOWS', channel = 'STABLE' }) {
+    const app = this.#apps.find((a) => a.slug === slug);
+    if (!app) throw new Error(`No app with slug ${slug}`);
+    if (typeof version !== 'string' || !/^[0-9A-Za-z.+-]+$/.test(version)) throw new Error('version must be a plain version text');
+    this.#publish(app, String(platform), String(channel), version);
+    return this.release(slug, platform, channel);
+  }
+
+  list(origin) {
+    return this.#apps.map((app) => ({
+      id: app.id,
+      slug: app.slug,
+      name: app.name,
+      iconUrl: app.icon ? `${origin}/icons/${app.slug}.svg` : null,
+      latest: [...app.releases.values()].map(({ platform, channel, version }) => ({ platform, channel, version })),
+    }));
+  }
+
+  release(slug, platform, channel) {
+    const app = this.#apps.find((a) => a.slug === slug);
+    return app?.releases.get(`${platform}/${channel}`) ?? null;
+  }
+
+  releaseRecord(release, origin) {
+    return { version: release.version, url: origin + release.path, sha256: release.sha256, fileName: release.fileName, size: release.size };
+  }
+
+  file(path) {
+    return this.#files.get(path) ?? null;
+  }
+
+  icon(slug) {
+    if (!SLUG_SHAPE.test(slug)) return null;
+    const app = this.#apps.find((a) => a.slug === slug);
+    return app?.icon ? iconSvg(app.icon) : null;
+  }
+}

@@ -1,0 +1,60 @@
+// Types of the demo service's JavaScript interface, for the page's browser tests.
+
+export const DEMO_EMAIL: string;
+export const DEMO_PASSWORD: string;
+
+export interface ServiceOptions {
+  port?: number;
+  testControls?: boolean;
+  updateKeyFile?: string;
+  log?: boolean;
+}
+
+export interface RequestLogEntry {
+  method: string;
+  path: string;
+  query: string;
+  authorization: string | null;
+}
+
+export interface AppsMode {
+  mode?: 'normal' | 'fail' | 'empty';
+  status?: number;
+  error?: string | null;
+  delayMs?: number;
+}
+
+export interface PublishedRelease {
+  platform: string;
+  channel: string;
+  version: string;
+  fileName: string;
+  sha256: string;
+  path: string;
+  size: number;
+}
+
+export interface LauncherRelease {
+  version: string;
+  minimumVersion?: string | null;
+  notes?: string;
+  pubDate?: string;
+  file?: Uint8Array;
+  fileName?: string;
+}
+
+export interface DemoService {
+  url: string;
+  port: number;
+  requests: RequestLogEntry[];
+  reset(): void;
+  setAppsMode(mode?: AppsMode): void;
+  publishAppRelease(release: { slug: string; version: string; platform?: string; channel?: string }): PublishedRelease;
+  publishLauncherRelease(release: LauncherRelease): Promise<Record<string, unknown>>;
+  clearLauncherRelease(): void;
+  setChangelog(changelog?: { entries?: unknown; status?: number; body?: string | null }): void;
+  issueToken(email?: string): string;
+  close(): Promise<void>;
+}
+
+export function startService(options?: ServiceOptions): Promise<DemoService>;

@@ -1,0 +1,138 @@
+// Drives the real launcher window through WebKitGTK's WebDriver. Each launch
+// gets its own WebKitWebDriver (so its own profile environment); the launcher
+// runs behind a small wrapper that records its exit status.
+import { spawn } from 'node:child_process';
+import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { By, Capabilities, until, WebDriver } from 'selenium-webdriver';
+import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
+
+const here = fileURLToPath(new URL('.', import.meta.url));
+export const repoRoot = resolve(here, '../../..');
+export const launcherBinary = process.env.CORVANE_E2E_BINARY ?? join(repoRoot, 'build', 'corvane');
+export const artifactsDir = join(repoRoot, 'test-artifacts', 'e2e');
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export function freePort() {
+  return new Promise((res, rej) => {
+    const srv = createServer();
+    srv.listen(0, '127.0.0.1', () => {
+      const { port } = srv.address();
+      srv.close(() => res(port));
+    });
+    srv.on('error', rej);
+  });
+}
+
+async function waitFor(check, what, timeoutMs = 20000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+export class Launcher {
+  static async open(profile, { args = [] } = {}) {
+    const l = new Launcher(profile);
+    await l.#start(args);
+    return l;
+  }
+
+  constructor(profile) {
+    this.profile = profile;
+    this.statusFile = join(profile.root, `exit-status-${Date.now()}`);
+  }
+
+  async #start(args) {
+    const wrapper = join(this.profile.binDir, 'corvane-wrapped');
+    writeFileSync(
+      wrapper,
+      `#!/bin/sh\n'${launcherBinary}' "$@"\necho $? > "$CORVANE_E2E_STATUS"\n`,
+    );
+    chmodSync(wrapper, 0o755);
+    const port = await freePort();
+    this.driverProcess = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+      env: { ...this.profile.env, CORVANE_E2E_STATUS: this.statusFile },
+      stdio: ['ignore', 'ignore', 'inherit'],
+    });
+    const server = `http://127.0.0.1:${port}`;
+    await waitFor(
+      () => fetch(`${server}/status`).then((r) => r.ok, () => false),
+      'WebKitWebDriver',
+    );
+    // No browser name: WebKitWebDriver then starts whatever binary the options name.
+    const caps = new Capabilities({
+        'webkitgtk:browserOptions': { binary: wrapper, args: ['--automation', ...args] },
+      });
+    this.driver = await WebDriver.createSession(new Executor(new HttpClient(server)), caps);
+  }
+
+  // The element whose visible text is exactly `text` (buttons, headings, lines).
+  byText(text, tag = '*') {
+    return By.xpath(`//${tag}[normalize-space(.)=${xpathString(text)}]`);
+  }
+
+  async find(locator, timeoutMs = 15000) {
+    return this.driver.wait(until.elementLocated(locator), timeoutMs);
+  }
+
+  async waitText(text, { tag = '*', timeoutMs = 15000 } = {}) {
+    const el = await this.find(this.byText(text, tag), timeoutMs);
+    await this.driver.wait(until.elementIsVisible(el), timeoutMs);
+    return el;
+  }
+
+  async click(text, tag = 'button') {
+    const el = await this.waitText(text, { tag });
+    await el.click();
+  }
+
+  async type(label, value) {
+    const input = await this.find(By.xpath(`//label[normalize-space(.)=${xpathString(label)}]/following::input[1]`));
+    await input.clear();
+    await input.sendKeys(value);
+  }
+
+  async gone(text, timeoutMs = 15000) {
+    await waitFor(async () => (await this.driver.findElements(this.byText(text))).length === 0, `"${text}" to go`, timeoutMs);
+  }
+
+  script(body, ...args) {
+    return this.driver.executeScript(body, ...args);
+  }
+
+  async screenshot(name) {
+    mkdirSync(artifactsDir, { recursive: true });
+    const png = await this.driver.takeScreenshot();
+    writeFileSync(join(artifactsDir, `${name}.png`), Buffer.from(png, 'base64'));
+  }
+
+  // The launcher's exit status once it has ended (the wrapper writes it).
+  async exitStatus(timeoutMs = 20000) {
+    await waitFor(() => existsSync(this.statusFile), 'the launcher to exit', timeoutMs);
+    return Number(readFileSync(this.statusFile, 'utf8').trim());
+  }
+
+  async close() {
+    try {
+      await this.driver?.quit();
+    } catch {
+      // The launcher may have ended on its own (an update install).
+    }
+    this.driverProcess?.kill();
+  }
+}
+
+function xpathString(s) {
+  if (!s.includes("'")) return `'${s}'`;
+  return `concat('${s.split("'").join(`', "'", '`)}')`;
+}
+
+export { By, sleep, waitFor };

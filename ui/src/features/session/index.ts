@@ -1,0 +1,3 @@
+export { AuthProvider, useAuth } from './AuthProvider';
+export type { AuthState } from './AuthProvider';
+export { SignInScreen } from './SignInScreen';

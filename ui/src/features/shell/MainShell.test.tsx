@@ -1,0 +1,67 @@
+import { act, render, screen, waitFor } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { useState } from 'react';
+import { afterAll, beforeAll, beforeEach, expect, it, vi } from 'vitest';
+
+import { startService, type DemoService } from '../../../../service/server.mjs';
+import type { AppRecord } from '../../lib/types';
+import { pointPageAt } from '../../test/loopback';
+import { installStandinHost } from '../../test/standinHost';
+
+// A card with state of its own, to see which cards survive a page switch.
+vi.mock('../catalogue/AppCard', () => ({
+  AppCard({ app, index }: { app: AppRecord; index: number }) {
+    const [clicks, setClicks] = useState(0);
+    return (
+      <button type="button" data-testid="card" onClick={() => setClicks(clicks + 1)}>
+        {`${app.slug}#${index}:${clicks}`}
+      </button>
+    );
+  },
+}));
+
+let service: DemoService;
+let App: typeof import('../../app/App').App;
+
+beforeAll(async () => {
+  service = await startService({ port: 0 });
+  pointPageAt(service.url);
+  ({ App } = await import('../../app/App'));
+});
+afterAll(() => service.close());
+
+beforeEach(() => {
+  installStandinHost(window);
+  localStorage.setItem('cv_token', service.issueToken());
+});
+
+const cards = () => screen.queryAllByTestId('card').map((c) => c.textContent);
+const go = (name: string) => userEvent.click(screen.getByRole('button', { name }));
+
+it('keeps a card that is on both catalogue pages, and reads install records when the shell is drawn', async () => {
+  localStorage.setItem('cv_installed_tempo', JSON.stringify({ version: '0.9.0', path: '/a/tempo.sh' }));
+  localStorage.setItem('cv_installed_orbit', 'not json');
+  const { loadStoredToken } = await import('../../lib/tokenStore');
+  loadStoredToken();
+  render(<App />);
+  await waitFor(() => expect(cards()).toHaveLength(6));
+  expect(cards()[2]).toBe('tempo#2:0');
+
+  await userEvent.click(screen.getByText('tempo#2:0'));
+  await go('My apps');
+  // Same card, same state, new position in the shorter list.
+  expect(cards()).toEqual(['tempo#0:1']);
+
+  // A record written while the page shows is seen at the next drawing only.
+  localStorage.setItem('cv_installed_quill', JSON.stringify({ version: '1.4.2', path: '/a/quill.sh' }));
+  expect(cards()).toEqual(['tempo#0:1']);
+  await go('Discover');
+  await go('My apps');
+  expect(cards()).toEqual(['quill#0:0', 'tempo#1:1']);
+
+  // The Plans page removes the cards; coming back creates them anew.
+  await go('Plans');
+  await go('My apps');
+  expect(cards()).toEqual(['quill#0:0', 'tempo#1:0']);
+  await act(async () => {});
+});

@@ -1,0 +1,46 @@
+import { NAV_ENTRIES, type NavKey } from './navigation';
+
+export interface SidebarProps {
+  page: NavKey;
+  onNavigate: (page: NavKey) => void;
+  email: string;
+  // Empty until the host has answered; the version button shows only then.
+  version: string;
+  onWhatsNew: () => void;
+}
+
+export function Sidebar({ page, onNavigate, email, version, onWhatsNew }: SidebarProps) {
+  return (
+    <aside className="sidebar">
+      <div className="sidebar-brand">
+        <div className="sidebar-brand-tile">C</div>
+        <span className="sidebar-brand-name">Corvane</span>
+      </div>
+
+      <nav className="sidebar-nav">
+        {NAV_ENTRIES.map((entry) => (
+          <button
+            key={entry.key}
+            type="button"
+            className={entry.key === page ? 'nav-entry nav-entry-active' : 'nav-entry'}
+            aria-current={entry.key === page ? 'page' : undefined}
+            onClick={() => onNavigate(entry.key)}
+          >
+            {entry.label}
+          </button>
+        ))}
+      </nav>
+
+      <div className="sidebar-foot">
+        <div className="sidebar-email">
+          {email}
+        </div>
+        {version && (
+          <button type="button" className="sidebar-version" title="What's new" onClick={onWhatsNew}>
+            v{version} · What's new
+          </button>
+        )}
+      </div>
+    </aside>
+  );
+}

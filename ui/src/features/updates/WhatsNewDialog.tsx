@@ -1,0 +1,3 @@
+export function WhatsNewDialog(_props: { onClose: () => void }) {
+  return null;
+}

@@ -1,0 +1,168 @@
+import { createServer, type IncomingHttpHeaders, type Server } from 'node:http';
+import type { AddressInfo } from 'node:net';
+
+import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+
+import { installStandinHost, type StandinControl } from '../test/standinHost';
+
+// A real loopback server that answers each request with the status and body
+// named by the test, and remembers what it received.
+interface Received {
+  method: string;
+  url: string;
+  headers: IncomingHttpHeaders;
+  body: string;
+}
+let server: Server;
+let next: { status: number; body: string } = { status: 200, body: '{}' };
+let received: Received[] = [];
+let api: typeof import('./api');
+let tokens: typeof import('./tokenStore');
+let host: StandinControl;
+
+beforeAll(async () => {
+  server = createServer((req, res) => {
+    let body = '';
+    req.on('data', (c: Buffer) => (body += c.toString()));
+    req.on('end', () => {
+      received.push({ method: req.method ?? '', url: req.url ?? '', headers: req.headers, body });
+      res.writeHead(next.status, { 'Content-Type': 'application/json' });
+      res.end(next.body);
+    });
+  });
+  await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
+  vi.stubEnv('VITE_SERVICE_BASE_URL', `http://127.0.0.1:${(server.address() as AddressInfo).port}`);
+  vi.resetModules();
+  api = await import('./api');
+  tokens = await import('./tokenStore');
+});
+afterAll(() => new Promise<void>((resolve) => server.close(() => resolve())));
+
+beforeEach(() => {
+  host = installStandinHost(window);
+  received = [];
+  next = { status: 200, body: '{}' };
+  tokens.setToken(null);
+});
+
+const answer = (status: number, body: string) => (next = { status, body });
+
+async function outcome(promise: Promise<unknown>): Promise<{ ok: unknown } | { message: string }> {
+  try {
+    return { ok: await promise };
+  } catch (e) {
+    return { message: (e as Error).message };
+  }
+}
+
+describe('apiRequest', () => {
+  it.each([
+    [200, '{"apps":[]}', { ok: { apps: [] } }],
+    [200, '', { ok: {} }],
+    [200, '<html>oops</html>', { ok: {} }],
+    [200, 'null', { ok: {} }],
+    [201, '{"a":1}', { ok: { a: 1 } }],
+    [299, '{"a":2}', { ok: { a: 2 } }],
+    [400, '{"error":"Invalid email or password"}', { message: 'Invalid email or password' }],
+    [401, '{"error":""}', { message: '' }],
+    [409, '{"error":null}', { message: 'Request failed (409)' }],
+    [404, '{"message":"nope"}', { message: 'Request failed (404)' }],
+    [503, 'Service Unavailable', { message: 'Request failed (503)' }],
+    [500, '', { message: 'Request failed (500)' }],
+    [302, '{"error":"moved"}', { message: 'moved' }],
+  ])('status %i with body %j', async (status, body, expected) => {
+    answer(status, body);
+    expect(await outcome(api.apiRequest('/x'))).toEqual(expected);
+  });
+
+  it('sends JSON content type always and the bearer token only when one is held', async () => {
+    await api.apiRequest('/api/apps');
+    tokens.setToken('tok-1');
+    await api.apiRequest('/api/apps', { headers: { 'content-type': 'text/plain', 'X-Extra': 'yes' } });
+    const [first, second] = received;
+    expect(first?.method).toBe('GET');
+    expect(first?.headers['content-type']).toBe('application/json');
+    expect(first?.headers).not.toHaveProperty('authorization');
+    expect(second?.headers['authorization']).toBe('Bearer tok-1');
+    expect(second?.headers['content-type']).toBe('text/plain');
+    expect(second?.headers['x-extra']).toBe('yes');
+  });
+
+  it('fails with the network error when nothing answers', async () => {
+    const closed = createServer();
+    await new Promise<void>((resolve) => closed.listen(0, '127.0.0.1', resolve));
+    const port = (closed.address() as AddressInfo).port;
+    await new Promise<void>((resolve) => closed.close(() => resolve()));
+    vi.stubEnv('VITE_SERVICE_BASE_URL', `http://127.0.0.1:${port}`);
+    vi.resetModules();
+    const offline = await import('./api');
+    const result = await outcome(offline.apiRequest('/x'));
+    expect(result).toHaveProperty('message');
+    expect((result as { message: string }).message).not.toBe('');
+  });
+});
+
+describe('endpoint operations', () => {
+  it('send the documented requests', async () => {
+    await api.register('a@b.co', 'password1');
+    await api.changePassword('old-pass', 'new-pass1');
+    await api.fetchLatestRelease('my-app');
+    await api.fetchLatestRelease('x', 'LINUX', 'BETA');
+    expect(received.map((r) => [r.method, r.url, r.body])).toEqual([
+      ['POST', '/api/auth/register', '{"email":"a@b.co","password":"password1"}'],
+      ['POST', '/api/account/password', '{"currentPassword":"old-pass","newPassword":"new-pass1"}'],
+      ['GET', '/api/apps/my-app/latest?platform=WINDOWS&channel=STABLE', ''],
+      ['GET', '/api/apps/x/latest?platform=LINUX&channel=BETA', ''],
+    ]);
+  });
+
+  it('login stores the answered token and returns the user; an empty answer clears the token', async () => {
+    answer(200, '{"token":"t-9","user":{"email":"a@b.co"}}');
+    expect(await api.login('a@b.co', 'pw')).toEqual({ email: 'a@b.co' });
+    expect(tokens.getToken()).toBe('t-9');
+    expect(localStorage.getItem('cv_token')).toBe('t-9');
+    await vi.waitFor(() => expect(host.sharedAuth).toBe('t-9'));
+
+    answer(200, '');
+    expect(await api.login('a@b.co', 'pw')).toBeNull();
+    expect(tokens.getToken()).toBeNull();
+    expect(localStorage.getItem('cv_token')).toBeNull();
+    await vi.waitFor(() => expect(host.sharedAuth).toBeNull());
+  });
+
+  it('a failed login keeps the token held before', async () => {
+    tokens.setToken('kept');
+    answer(401, '{"error":"Invalid email or password"}');
+    await expect(api.login('a@b.co', 'bad')).rejects.toThrow('Invalid email or password');
+    expect(tokens.getToken()).toBe('kept');
+  });
+});
+
+describe('token store', () => {
+  it('mirrors every change to the host without waiting, and ignores a failing mirror', async () => {
+    host.fail('save_shared_auth', 'disk full');
+    tokens.setToken('a');
+    expect(tokens.getToken()).toBe('a');
+    host.fail('save_shared_auth', null);
+    tokens.setToken('');
+    tokens.setToken('b');
+    const mirrored = host.calls.filter((c) => c.cmd.endsWith('shared_auth')).slice(-3);
+    expect(mirrored).toEqual([
+      { cmd: 'save_shared_auth', args: { token: 'a' } },
+      { cmd: 'clear_shared_auth', args: {} },
+      { cmd: 'save_shared_auth', args: { token: 'b' } },
+    ]);
+    expect(localStorage.getItem('cv_token')).toBe('b');
+  });
+
+  it('loads the stored token without calling the host', () => {
+    localStorage.setItem('cv_token', 'stored');
+    const before = host.calls.length;
+    tokens.loadStoredToken();
+    expect(tokens.getToken()).toBe('stored');
+    localStorage.setItem('cv_token', '');
+    tokens.loadStoredToken();
+    expect(tokens.getToken()).toBeNull();
+    expect(host.calls.length).toBe(before);
+  });
+});

@@ -1,0 +1,88 @@
+// The only code that crosses from the page to the host. The host injects
+// window.__CORVANE__ before the page's scripts; in a plain browser (development
+// server, page tests) a stand-in host defines the same object.
+
+export interface CorvaneBridge {
+  invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
+  listen(event: string, handler: (payload: unknown) => void): Promise<() => Promise<void>>;
+}
+
+declare global {
+  interface Window {
+    __CORVANE__?: CorvaneBridge;
+  }
+}
+
+function bridge(): CorvaneBridge {
+  const b = window.__CORVANE__;
+  if (!b) throw 'host bridge not available';
+  return b;
+}
+
+export function invoke<T>(cmd: string, args?: Record<string, unknown>): Promise<T> {
+  try {
+    return bridge().invoke(cmd, args) as Promise<T>;
+  } catch (e) {
+    return Promise.reject(e);
+  }
+}
+
+// Resolves once the subscription is in place, with the function that ends it.
+export function listen<T>(event: string, handler: (payload: T) => void): Promise<() => Promise<void>> {
+  try {
+    return bridge().listen(event, (payload) => handler(payload as T));
+  } catch (e) {
+    return Promise.reject(e);
+  }
+}
+
+// ---- the launcher's own commands ----
+
+export interface DownloadProgress {
+  slug: string;
+  pct: number;
+  downloaded: number;
+  total: number;
+}
+
+export const DOWNLOAD_PROGRESS = 'download-progress';
+export const URL_RECEIVED = 'deep-link://new-url';
+
+export const downloadAndRun = (args: {
+  slug: string;
+  url: string;
+  token: string;
+  sha256: string;
+  fileName: string;
+}) => invoke<string>('download_and_run', args);
+
+export const runFile = (path: string) => invoke<null>('run_file', { path });
+
+export const uninstallApp = (slug: string, name: string | null) =>
+  invoke<boolean>('uninstall_app', { slug, name });
+
+export const saveSharedAuth = (token: string) => invoke<null>('save_shared_auth', { token });
+
+export const clearSharedAuth = () => invoke<null>('clear_shared_auth');
+
+// ---- facility operations ----
+
+export const getVersion = () => invoke<string>('app.version');
+
+export const getCurrentUrls = () => invoke<string[] | null>('deep_link.get_current');
+
+export const openUrl = (url: string) => invoke<null>('opener.open_url', { url });
+
+export interface AvailableUpdate {
+  handle: number;
+  currentVersion: string;
+  version: string;
+  date: string | null;
+  body: string | null;
+  rawJson: unknown;
+}
+
+export const checkLauncherUpdate = () => invoke<AvailableUpdate | null>('updater.check');
+
+export const downloadAndInstallUpdate = (handle: number) =>
+  invoke<null>('updater.download_and_install', { handle });

@@ -1,0 +1,138 @@
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test } from 'vitest';
+
+import { DEMO_EMAIL, DEMO_PASSWORD } from '../../../service/server.mjs';
+import { screenshot, startStack, type Stack } from './stack';
+
+let stack: Stack;
+beforeAll(async () => {
+  stack = await startStack();
+});
+afterAll(() => stack?.close());
+afterEach(() => stack.closePages());
+beforeEach(() => {
+  stack.service.reset();
+  stack.service.requests.length = 0;
+});
+
+// Requests the service received, CORS preflights left out.
+const serviceCalls = () => stack.service.requests.filter((r) => r.method !== 'OPTIONS').map((r) => r.path);
+
+describe('start-up', () => {
+  test('without a stored token the sign-in screen shows and nothing is asked of the service', async () => {
+    const { page, host } = await stack.open();
+    await page.getByRole('button', { name: 'Sign in', exact: true }).waitFor();
+    await page.waitForTimeout(300);
+    expect(stack.service.requests).toEqual([]);
+    const commands = await host.commands();
+    expect(commands).not.toContain('save_shared_auth');
+    expect(commands).not.toContain('clear_shared_auth');
+    expect(commands).toContain('deep_link.get_current');
+  });
+
+  test('a stored token is mirrored again before it is validated, and shows the shell', async () => {
+    const token = stack.service.issueToken();
+    // Hold every validation until the mirror has been looked at.
+    const mirroredWhenValidated: (string | null)[] = [];
+    const { page } = await stack.open({
+      token,
+      beforeLoad: (p, host) =>
+        p.route('**/api/auth/me', async (route) => {
+          mirroredWhenValidated.push(await host.sharedAuth());
+          await route.continue();
+        }),
+    });
+    await page.getByText(DEMO_EMAIL).waitFor();
+    expect(mirroredWhenValidated.length).toBeGreaterThan(0);
+    expect(mirroredWhenValidated.every((t) => t === token)).toBe(true);
+    expect(await page.evaluate(() => localStorage.getItem('cv_token'))).toBe(token);
+  });
+
+  test('a stored token the service refuses is cleared everywhere and the sign-in screen shows', async () => {
+    const { page, host } = await stack.open({ token: 'expired-token' });
+    await page.getByRole('button', { name: 'Sign in', exact: true }).waitFor();
+    const commands = await host.commands();
+    expect(commands.indexOf('save_shared_auth')).toBeLessThan(commands.lastIndexOf('clear_shared_auth'));
+    expect(await host.sharedAuth()).toBeNull();
+    expect(await page.evaluate(() => localStorage.getItem('cv_token'))).toBeNull();
+    await expect(page.getByRole('alert').count()).resolves.toBe(0);
+  });
+});
+
+describe('e-mail sign-in and sign-up', () => {
+  test('signs in after a refused password, showing the service message', async () => {
+    const { page, host } = await stack.open();
+    await page.getByLabel('Email').fill(DEMO_EMAIL);
+    await page.getByLabel('Password').fill('wrong-password');
+    await page.getByRole('button', { name: 'Sign in', exact: true }).click();
+    await expect(page.getByRole('alert').textContent()).resolves.toBe('Invalid email or password');
+    await screenshot(page, 'signin-error');
+
+    await page.getByLabel('Password').fill(DEMO_PASSWORD);
+    await page.getByRole('button', { name: 'Sign in', exact: true }).click();
+    await page.getByRole('heading', { name: 'All apps' }).waitFor();
+    await page.getByText(DEMO_EMAIL).waitFor();
+    expect(await host.sharedAuth()).toMatch(/^cv_/);
+  });
+
+  test('the browser refuses a malformed address before the page checks anything', async () => {
+    const { page } = await stack.open();
+    await page.getByLabel('Email').fill('not-an-address');
+    await page.getByLabel('Password').fill('x');
+    await page.getByRole('button', { name: 'Sign in', exact: true }).click();
+    expect(await page.getByLabel('Email').evaluate((el) => (el as HTMLInputElement).validity.valid)).toBe(false);
+    expect(serviceCalls()).toEqual([]);
+  });
+
+  test('sign-up shows its own checks, then the service error, then creates the account', async () => {
+    const { page } = await stack.open();
+    await page.getByRole('button', { name: 'Sign up' }).click();
+    await page.getByRole('button', { name: 'Sign up with Google' }).waitFor();
+    await page.getByLabel('Email').fill(DEMO_EMAIL);
+    const attempts: [string, string, string][] = [
+      ['short', 'short', 'Password must be at least 8 characters.'],
+      ['long-enough', 'long-enuogh', "Passwords don't match."],
+      ['long-enough', 'long-enough', 'An account with this email already exists'],
+    ];
+    for (const [password, confirm, message] of attempts) {
+      await page.getByLabel('Password', { exact: true }).fill(password);
+      await page.getByLabel('Confirm password').fill(confirm);
+      await page.getByRole('button', { name: 'Create account' }).click();
+      await expect(page.getByRole('alert').textContent()).resolves.toBe(message);
+    }
+    expect(serviceCalls()).toEqual(['/api/auth/register']);
+    await page.getByLabel('Confirm password').fill('mismatch!');
+    await page.getByRole('button', { name: 'Create account' }).click();
+    await screenshot(page, 'signup-error');
+
+    await page.getByLabel('Email').fill('someone.new@corvane.dev');
+    await page.getByLabel('Confirm password').fill('long-enough');
+    await page.getByRole('button', { name: 'Create account' }).click();
+    await page.getByText('someone.new@corvane.dev').waitFor();
+  });
+
+  test('the sign-in screen as it first shows', async () => {
+    const { page } = await stack.open();
+    await page.getByRole('button', { name: 'Sign in with Google' }).waitFor();
+    await screenshot(page, 'signin');
+  });
+});
+
+describe('sign-in from a custom-scheme URL', () => {
+  test('with the URL the launcher was started with', async () => {
+    const token = stack.service.issueToken();
+    const { page, host } = await stack.open({ host: { currentUrls: [`corvane://auth?token=${encodeURIComponent(token)}`] } });
+    await page.getByText(DEMO_EMAIL).waitFor();
+    expect(await host.sharedAuth()).toBe(token);
+  });
+
+  test('with a URL handed over while the sign-in screen shows, after a refused one', async () => {
+    const { page, host } = await stack.open();
+    await page.getByRole('button', { name: 'Sign in', exact: true }).waitFor();
+    await host.emit('deep-link://new-url', ['corvane://auth?token=refused']);
+    await page.waitForFunction(() => window.__CORVANE_STANDIN__!.calls.some((c) => c.cmd === 'clear_shared_auth'));
+    const token = stack.service.issueToken();
+    await host.emit('deep-link://new-url', ['https://example.com/?token=x', `corvane://auth?token=${token}`]);
+    await page.getByRole('heading', { name: 'All apps' }).waitFor();
+    expect(await page.evaluate(() => localStorage.getItem('cv_token'))).toBe(token);
+  });
+});
