@@ -44,11 +44,13 @@ bool WindowsSingleInstance::open_window(const std::wstring& title) {
   class_registered_ = RegisterClassExW(&window_class) != 0;
   if (!class_registered_) return false;
   window_ = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT,
-                            class_name_.c_str(), title.c_str(), WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
+                            class_name_.c_str(), title.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                             window_class.hInstance, this);
   if (!window_) return false;
   // A message-only window would be invisible to FindWindowW, so the window is
-  // an ordinary popup that cannot be seen, clicked or activated.
+  // an ordinary popup that cannot be seen, clicked or activated. It is created
+  // as a popup already: an overlapped window would be grown to the minimum
+  // size of a captioned window.
   SetWindowLongPtrW(window_, GWL_STYLE, WS_POPUP | WS_VISIBLE);
   return true;
 }
