@@ -78,5 +78,7 @@ TEST(Resources, IconGroupHoldsSixPngImagesAndTheManifestCommonControls6) {
                          SizeofResource(module, manifest));
   EXPECT_NE(text.find("Microsoft.Windows.Common-Controls"), std::string::npos);
   EXPECT_NE(text.find("version=\"6.0.0.0\""), std::string::npos);
+  // UTF-8 as the process code page, so that main() receives UTF-8 arguments.
+  EXPECT_NE(text.find(">UTF-8</activeCodePage>"), std::string::npos);
   FreeLibrary(module);
 }
