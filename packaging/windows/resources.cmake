@@ -6,4 +6,7 @@ function(corvane_windows_resources target)
   configure_file("${PROJECT_SOURCE_DIR}/packaging/windows/corvane.rc.in"
                  "${CMAKE_CURRENT_BINARY_DIR}/corvane.rc" @ONLY)
   target_sources(${target} PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/corvane.rc")
+  # windres reads these files itself, so the build must be told about them.
+  set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/corvane.rc" PROPERTIES
+                              OBJECT_DEPENDS "${CORVANE_ICON_FILE};${CORVANE_MANIFEST_FILE}")
 endfunction()
