@@ -3,6 +3,7 @@
 // which thread each body runs. Every taken call is answered exactly once.
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "commands/event_sink.h"
@@ -17,7 +18,13 @@ using Reply = std::function<void(Result<Json>)>;
 
 // Returns false when `name` is none of the five commands; the caller then
 // rejects the call with "Command <name> not found".
-bool dispatch(std::string_view name, const Json& args, Reply reply,
-              std::shared_ptr<EventSink> events);
+bool dispatch(std::string_view name, const Json& args, Reply reply, std::shared_ptr<EventSink> events);
+
+// The same, answering a name that is none of the five commands with
+// "Command <name> not found" instead of leaving it to the caller.
+void dispatch_or_reject(std::string_view name, const Json& args, Reply reply,
+                        std::shared_ptr<EventSink> events);
+
+std::string command_not_found(std::string_view name);
 
 }  // namespace corvane

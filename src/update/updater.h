@@ -16,14 +16,14 @@
 namespace corvane::update {
 
 struct Settings {
-  std::vector<std::string> endpoints;
-  std::string pubkey;                 // Base64 of a minisign public-key file
-  std::string install_mode = "passive";
-  std::vector<std::string> installer_args;
-  bool allow_http_endpoints = false;
-  std::string current_version;
-  std::string product_name;
-  std::vector<std::string> startup_args;  // the launcher's arguments, program path excluded
+  std::vector<std::string> endpoints;       // manifest URLs, tried in order
+  std::string pubkey;                       // Base64 of a minisign public-key file
+  std::string install_mode = "passive";     // "passive", "basicUi" or "quiet" (Windows installers)
+  std::vector<std::string> installer_args;  // extra installer arguments, passed unchanged
+  bool allow_http_endpoints = false;        // development builds only: build::kAllowHttpUpdater
+  std::string current_version;              // SemVer text of the running launcher
+  std::string product_name;                 // names the update folder and the installer file
+  std::vector<std::string> startup_args;    // the launcher's arguments, program path excluded
 };
 
 // Progress of an update download: started (total length, if known), one call
@@ -36,8 +36,10 @@ struct Progress {
 
 class Updater {
  public:
-  // `before_exit` is the window shell's clean-up, run just before the process
-  // ends to let the installer replace it.
+  // Fails when an endpoint is not https (unless allowed), or when the version
+  // or install mode cannot be read. `before_exit` is the window shell's
+  // clean-up; it runs on the calling (worker) thread just before the
+  // installer is started and the process ends.
   static Result<std::unique_ptr<Updater>> create(Settings settings, std::function<void()> before_exit);
   virtual ~Updater() = default;
 

@@ -1,4 +1,12 @@
-// Placeholder until the AI usage view lands.
+import { fetchAiUsage } from '../../lib/api';
+import { AiUsageView } from './AiUsageView';
+import './plans.css';
+
 export function PlansPage() {
-  return <h1 className="page-heading">Plans</h1>;
+  return (
+    <div className="plans-page">
+      <h1 className="plans-heading">Plans</h1>
+      <AiUsageView load={fetchAiUsage} />
+    </div>
+  );
 }

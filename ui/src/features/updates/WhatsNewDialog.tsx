@@ -1,3 +1,57 @@
-export function WhatsNewDialog(_props: { onClose: () => void }) {
-  return null;
+import { useEffect, useState } from 'react';
+
+import { getVersion } from '../../lib/host';
+import { ChangelogTimeline } from './ChangelogTimeline';
+import { fetchChangelog, type ChangelogEntry } from './changelog';
+import './updates.css';
+
+type Body = { kind: 'loading' } | { kind: 'failed' } | { kind: 'ready'; entries: ChangelogEntry[] };
+
+// Created anew each time it opens; fetches the changelog and the running
+// version afresh, and drops answers that arrive after it has closed.
+export function WhatsNewDialog({ onClose }: { onClose: () => void }) {
+  const [body, setBody] = useState<Body>({ kind: 'loading' });
+  const [currentVersion, setCurrentVersion] = useState<string | null>(null);
+
+  useEffect(() => {
+    let open = true;
+    fetchChangelog().then(
+      (entries) => open && setBody({ kind: 'ready', entries }),
+      () => open && setBody({ kind: 'failed' }),
+    );
+    getVersion().then(
+      (version) => open && typeof version === 'string' && setCurrentVersion(version),
+      () => undefined,
+    );
+    return () => {
+      open = false;
+    };
+  }, []);
+
+  return (
+    <div
+      className="whats-new-backdrop"
+      onClick={(event) => {
+        if (event.target === event.currentTarget) onClose();
+      }}
+    >
+      <div className="whats-new-card" role="dialog" aria-modal="true" aria-labelledby="whats-new-title">
+        <div className="whats-new-header">
+          <h2 id="whats-new-title" className="whats-new-title">
+            What's new
+          </h2>
+          <button type="button" className="whats-new-close" aria-label="Close" onClick={onClose}>
+            ×
+          </button>
+        </div>
+        <div className="whats-new-body">
+          {body.kind === 'failed' && (
+            <p className="whats-new-note">Couldn't load the changelog — check your connection.</p>
+          )}
+          {body.kind === 'loading' && <p className="whats-new-note">Loading…</p>}
+          {body.kind === 'ready' && <ChangelogTimeline entries={body.entries} currentVersion={currentVersion} />}
+        </div>
+      </div>
+    </div>
+  );
 }

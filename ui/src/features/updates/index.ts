@@ -1,6 +1,8 @@
-// The shell's side of self-update. Placeholders until the prompts land; the
-// names and props are the ones MainShell uses.
+// The shell's side of self-update: the prompts, their install action and the
+// changelog dialog.
 export { UpdateBanner, UpdateRequiredOverlay } from './UpdatePrompts';
+export type { UpdatePromptProps } from './UpdatePrompts';
 export { WhatsNewDialog } from './WhatsNewDialog';
 export { useUpdateOffer } from './useUpdateOffer';
 export type { UpdateOffer } from './useUpdateOffer';
+export { compareDottedVersions } from './versions';

@@ -1,10 +1,48 @@
-export interface UpdateOffer {
-  version: string;
-  mandatory: boolean;
-  installing: boolean;
-}
+import { useCallback, useEffect, useRef, useState } from 'react';
 
-// Runs the update check once per shell and offers the install action.
+import { fetchUpdateOffer, installOfferedUpdate, type UpdateOffer } from './updateOffer';
+
+export type { UpdateOffer } from './updateOffer';
+
+// Runs the update check once per shell and offers the install action. An
+// answer that arrives after the shell has gone is dropped.
 export function useUpdateOffer(): { offer: UpdateOffer | null; install: () => void } {
-  return { offer: null, install: () => {} };
+  const [offer, setOffer] = useState<UpdateOffer | null>(null);
+  const offerRef = useRef<UpdateOffer | null>(null);
+  const busy = useRef(false);
+  const alive = useRef(true);
+
+  const show = useCallback((next: UpdateOffer | null) => {
+    offerRef.current = next;
+    if (alive.current) setOffer(next);
+  }, []);
+
+  useEffect(() => {
+    alive.current = true;
+    let current = true;
+    void fetchUpdateOffer().then((found) => {
+      if (current) show(found);
+    });
+    return () => {
+      current = false;
+      alive.current = false;
+    };
+  }, [show]);
+
+  // One install at a time: the button is disabled from the first click, and
+  // the flag also stops a second click that lands before the redraw.
+  const install = useCallback(() => {
+    const current = offerRef.current;
+    if (!current || busy.current) return;
+    busy.current = true;
+    show({ ...current, installing: true });
+    installOfferedUpdate()
+      .catch(() => undefined)
+      .finally(() => {
+        busy.current = false;
+        if (offerRef.current) show({ ...offerRef.current, installing: false });
+      });
+  }, [show]);
+
+  return { offer, install };
 }

@@ -1,0 +1,54 @@
+// One download_and_run of the given URL, as the launcher runs it, into the
+// data folder that XDG_DATA_HOME names. Prints the time taken and the
+// process's resident memory before the download and at its peak:
+// "<bytes> <seconds> <idle KiB> <peak KiB> <events>".
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "commands/download.h"
+
+namespace {
+
+long status_kib(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with(key + ":")) return std::stol(line.substr(key.size() + 1));
+  }
+  return -1;
+}
+
+// Stands in for the window's event emitter: each event is serialised, as the
+// bridge does before handing it to the page.
+class SerialisingSink : public corvane::EventSink {
+ public:
+  void emit(std::string_view, const corvane::Json& payload) override {
+    bytes += payload.dump().size();
+    ++events;
+  }
+  std::uint64_t bytes = 0;
+  std::uint64_t events = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: bench_download URL SHA256\n";
+    return 2;
+  }
+  const long idle = status_kib("VmRSS");
+  SerialisingSink sink;
+  const auto start = std::chrono::steady_clock::now();
+  auto result = corvane::download_and_run(sink, {"bench", argv[1], "bench-token", argv[2], "bench.bin"});
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  if (!result) {
+    std::cerr << "download failed: " << result.error() << "\n";
+    return 1;
+  }
+  std::ifstream file(*result, std::ios::binary | std::ios::ate);
+  std::cout << static_cast<long long>(file.tellg()) << ' ' << took.count() << ' ' << idle << ' '
+            << status_kib("VmHWM") << ' ' << sink.events << std::endl;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Which facility operations the page may call. The launcher's own commands
+// are not on this list; they never pass through it.
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+
+namespace corvane::acl {
+
+struct Group {
+  std::string_view name;
+  std::span<const std::string_view> operations;
+};
+
+// The granted operations, by group. Every entry is granted to the window
+// labelled "main" only, and only to the launcher's own page.
+std::span<const Group> groups();
+
+bool is_listed(std::string_view operation);
+
+// Where a call comes from.
+struct Caller {
+  std::string_view window_label;
+  bool own_origin;
+};
+
+// Succeeds when `operation` is listed and the caller is the main window's own
+// page; otherwise "Command <operation> not allowed by ACL".
+Result<void> check(std::string_view operation, const Caller& caller);
+
+// The opener's URL scope: "mailto:*", "tel:*", "http://*", "https://*".
+bool opener_url_allowed(std::string_view url);
+
+// "Not allowed to open url <url>", followed by " with <app>" when the call
+// named an application.
+std::string opener_refusal(std::string_view url, std::string_view with);
+
+}  // namespace corvane::acl

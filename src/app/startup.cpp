@@ -1,0 +1,111 @@
+#include "app/startup.h"
+
+#include <pthread.h>
+
+#include <exception>
+#include <ostream>
+
+namespace corvane::startup {
+namespace {
+
+struct ThreadJob {
+  const std::function<Result<void>()>* work;
+  Result<void> result;
+};
+
+void* run_job(void* arg) {
+  auto* job = static_cast<ThreadJob*>(arg);
+  try {
+    job->result = (*job->work)();
+  } catch (const std::exception& e) {
+    job->result = fail(e.what());
+  } catch (...) {
+    job->result = fail("unknown failure");
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Result<void> run_on_large_stack(const std::function<Result<void>()>& work) {
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return fail("unable to create thread with 8MiB stack");
+  ThreadJob job{&work, {}};
+  pthread_t thread;
+  const bool started = pthread_attr_setstacksize(&attr, kContextStackSize) == 0 &&
+                       pthread_create(&thread, &attr, run_job, &job) == 0;
+  pthread_attr_destroy(&attr);
+  if (!started) return fail("unable to create thread with 8MiB stack");
+  pthread_join(thread, nullptr);
+  return job.result;
+}
+
+Sequence& Sequence::add_facility(std::string name, std::function<Result<Next>()> init) {
+  facilities_.push_back({std::move(name), std::move(init)});
+  return *this;
+}
+Sequence& Sequence::setup(std::function<Result<void>()> step) {
+  setup_ = std::move(step);
+  return *this;
+}
+Sequence& Sequence::dispatcher(std::function<void()> register_dispatcher) {
+  dispatcher_ = std::move(register_dispatcher);
+  return *this;
+}
+Sequence& Sequence::context(std::function<Result<void>()> build) {
+  context_ = std::move(build);
+  return *this;
+}
+Sequence& Sequence::run(std::function<Result<int>()> event_loop) {
+  run_ = std::move(event_loop);
+  return *this;
+}
+
+std::vector<std::string> Sequence::facility_names() const {
+  std::vector<std::string> names;
+  for (const auto& f : facilities_) names.push_back(f.name);
+  return names;
+}
+
+int Sequence::execute(std::ostream& errors) const {
+  if (dispatcher_) dispatcher_();
+
+  if (context_) {
+    const auto built = run_on_large_stack(context_);
+    if (!built) {
+      if (built.error() == "unable to create thread with 8MiB stack") {
+        errors << built.error() << '\n';
+      } else {
+        errors << "the compiled-in context failed during creation: " << built.error() << '\n';
+      }
+      return kFailureStatus;
+    }
+  }
+
+  // Building the application initialises the facilities in their order; the
+  // single-instance facility comes first and may end the process here.
+  for (const auto& facility : facilities_) {
+    const auto next = facility.init();
+    if (!next) {
+      errors << "error while building the application: " << facility.name << ": " << next.error() << '\n';
+      return kFailureStatus;
+    }
+    if (*next == Next::ExitNow) return 0;
+  }
+  if (setup_) {
+    if (const auto ok = setup_(); !ok) {
+      errors << "error while building the application: " << ok.error() << '\n';
+      return kFailureStatus;
+    }
+  }
+
+  if (!run_) return 0;
+  const auto status = run_();
+  if (!status) {
+    errors << "Failed to setup app: " << status.error() << '\n';
+    return kFailureStatus;
+  }
+  return *status;
+}
+
+}  // namespace corvane::startup

@@ -1,0 +1,32 @@
+#pragma once
+// Which command-line argument counts as a custom-scheme URL.
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+
+struct ParsedUrl {
+  std::string scheme;      // lower case
+  std::string serialized;  // the URL as the launcher passes it on
+};
+
+// Parses `text` as an absolute URL: a scheme (letter, then letters, digits,
+// "+", "-", "."), ":", and the rest. Surrounding spaces and control characters
+// are trimmed and tabs and line breaks removed, as browsers do; the scheme is
+// lower-cased; an authority after "//" must have a valid host and port.
+// Spaces, quotes, angle brackets, back-quotes, controls and non-ASCII bytes
+// after the scheme are percent-encoded. Returns nothing for text that is not
+// an absolute URL.
+std::optional<ParsedUrl> parse_absolute_url(std::string_view text);
+
+// The command-line URL rule: only a list of exactly two elements (program path
+// and one argument) is considered, and the argument must parse as an absolute
+// URL whose scheme is one of `schemes` (compared after parsing, so
+// "CORVANE://x" counts). Returns the URL as serialized by the parser.
+std::optional<std::string> deep_link_from_args(const std::vector<std::string>& args,
+                                               std::span<const std::string_view> schemes);
+
+}  // namespace corvane

@@ -1,0 +1,62 @@
+// The sign-in file that installed apps read. Its place and its exact bytes are
+// what those apps rely on: compact JSON, "savedAt" then "token".
+#include "commands/shared_auth.h"
+
+#include <chrono>
+#include <filesystem>
+#include <span>
+#include <system_error>
+
+#include "commands/shared_auth_content.h"
+#include "platform/folders.h"
+#include "platform/os_error.h"
+#include "platform/output_file.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+Result<fs::path> shared_auth_file() {
+  auto base = platform::shared_auth_base();
+  if (!base) return fail(base.error());
+  return *base / "Corvane" / "auth.json";
+}
+
+std::uint64_t seconds_since_epoch() {
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  return seconds < 0 ? 0 : static_cast<std::uint64_t>(seconds);
+}
+
+}  // namespace
+
+Result<void> save_shared_auth(const std::string& token) {
+  auto path = shared_auth_file();
+  if (!path) return fail(path.error());
+  std::error_code ec;
+  fs::create_directories(path->parent_path(), ec);
+  if (ec) return fail(platform::os_error_text(ec.value()));
+
+  const std::string content = shared_auth_content(seconds_since_epoch(), token);
+  // The file holds a session token, so only its owner may read it.
+  auto file = platform::OutputFile::create(*path, platform::FileAccess::OwnerOnly);
+  if (!file) return fail(file.error());
+  const std::span bytes(reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
+  if (auto written = file->write_all(bytes); !written) return written;
+  return file->close();
+}
+
+Result<void> clear_shared_auth() {
+  auto path = shared_auth_file();
+  if (!path) return fail(path.error());
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(*path, ec))) {
+    fs::remove(*path, ec);
+    if (ec) return fail(platform::os_error_text(ec.value()));
+  }
+  return {};
+}
+
+}  // namespace corvane

@@ -1,0 +1,46 @@
+// uninstall_app: end the app's programs, remove its folder, then start the
+// uninstaller it registered, if a display name finds one.
+#include "commands/uninstall.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "commands/app_folder_claims.h"
+#include "commands/path_component.h"
+#include "commands/unicode_text.h"
+#include "commands/uninstall_search.h"
+#include "platform/folders.h"
+#include "platform/os_error.h"
+#include "platform/process.h"
+
+namespace corvane {
+
+Result<bool> uninstall_app(const std::string& slug, const std::optional<std::string>& name) {
+  return uninstall_app(slug, name, platform::visit_uninstall_entries);
+}
+
+Result<bool> uninstall_app(const std::string& slug, const std::optional<std::string>& name,
+                           const UninstallEntrySource& entries) {
+  if (auto ok = check_path_component("slug", slug); !ok) return fail(ok.error());
+  auto claim = AppFolderClaim::for_uninstall(slug);
+  if (!claim) return fail(claim.error());
+
+  auto data_folder = platform::app_data_folder();
+  if (!data_folder) return fail(data_folder.error());
+  const std::filesystem::path app_folder = *data_folder / "apps" / slug;
+
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(app_folder, ec))) {
+    platform::end_app_processes(app_folder);
+    std::filesystem::remove_all(app_folder, ec);
+    if (ec) return fail(platform::os_error_text(ec.value()));
+  }
+
+  if (!name || is_unicode_blank(*name)) return false;
+  auto command = find_uninstall_command(*name, entries);
+  if (!command) return false;
+  if (auto started = platform::start_shell_command(*command); !started) return fail(started.error());
+  return true;
+}
+
+}  // namespace corvane

@@ -1,0 +1,221 @@
+// libcurl form of the streaming GET. Redirects are followed here rather than by
+// curl, so that which addresses are reached, how often, and where the
+// Authorization header goes are decided in one visible place instead of by the
+// behaviour of whichever libcurl version is installed.
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/build_config.h"
+#include "net/http_client.h"
+
+namespace corvane::net {
+namespace {
+
+constexpr int kMaxRedirects = 10;
+// Large transport reads keep the per-chunk work (hash, write, progress event)
+// small compared with the bytes moved.
+constexpr long kBufferSize = 256 * 1024;
+
+struct CurlCleanup {
+  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct SlistCleanup {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct UrlCleanup {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct CurlFree {
+  void operator()(char* text) const { curl_free(text); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlCleanup>;
+using HeaderList = std::unique_ptr<curl_slist, SlistCleanup>;
+using UrlHandle = std::unique_ptr<CURLU, UrlCleanup>;
+using CurlText = std::unique_ptr<char, CurlFree>;
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+
+bool starts_with_ci(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && lower(text.substr(0, prefix.size())) == lower(prefix);
+}
+
+// Scheme, host and port (the scheme's default port filled in): the parts that
+// decide whether a credential may travel to an address.
+struct Origin {
+  std::string scheme;
+  std::string host;
+  std::string port;
+  bool operator==(const Origin&) const = default;
+};
+
+std::optional<Origin> origin_of(const std::string& url) {
+  UrlHandle handle(curl_url());
+  if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
+  auto part = [&](CURLUPart which, unsigned flags) -> std::optional<std::string> {
+    char* raw = nullptr;
+    if (curl_url_get(handle.get(), which, &raw, flags) != CURLUE_OK) return std::nullopt;
+    CurlText text(raw);
+    return lower(text.get());
+  };
+  auto scheme = part(CURLUPART_SCHEME, 0);
+  auto host = part(CURLUPART_HOST, 0);
+  auto port = part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  if (!scheme || !host || !port) return std::nullopt;
+  return Origin{*scheme, *host, *port};
+}
+
+bool is_redirect_status(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// What one request/response exchange (one hop of a redirect chain) sees.
+struct Exchange {
+  CURL* curl = nullptr;
+  const HeadHandler* on_head = nullptr;
+  const ChunkHandler* on_chunk = nullptr;
+  std::optional<std::uint64_t> content_length;
+  bool has_location = false;
+  bool redirect = false;
+  bool head_delivered = false;
+  std::optional<std::string> handler_error;
+};
+
+size_t on_header_line(char* data, size_t size, size_t count, void* user) {
+  auto& ex = *static_cast<Exchange*>(user);
+  const size_t length = size * count;
+  std::string_view line(data, length);
+  if (starts_with_ci(line, "HTTP/")) {
+    // A new response begins (after an informational one): forget the last.
+    ex.content_length.reset();
+    ex.has_location = false;
+    return length;
+  }
+  if (starts_with_ci(line, "content-length:")) {
+    std::string_view value = line.substr(15);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    std::uint64_t parsed = 0;
+    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
+    if (error == std::errc() && end != value.data()) ex.content_length = parsed;
+    return length;
+  }
+  if (starts_with_ci(line, "location:")) {
+    ex.has_location = true;
+    return length;
+  }
+  if (line != "\r\n" && line != "\n") return length;
+
+  long status = 0;
+  curl_easy_getinfo(ex.curl, CURLINFO_RESPONSE_CODE, &status);
+  if (status < 200) return length;  // informational; the real head follows
+  if (is_redirect_status(status) && ex.has_location) {
+    ex.redirect = true;
+    return length;
+  }
+  ex.head_delivered = true;
+  if (auto head = (*ex.on_head)(ResponseHead{static_cast<int>(status), ex.content_length}); !head) {
+    ex.handler_error = head.error();
+    return 0;  // makes curl stop the transfer
+  }
+  return length;
+}
+
+size_t on_body_data(char* data, size_t size, size_t count, void* user) {
+  auto& ex = *static_cast<Exchange*>(user);
+  const size_t length = size * count;
+  if (ex.redirect) return length;  // the body of a redirect is not wanted
+  auto chunk = (*ex.on_chunk)(std::span(reinterpret_cast<const std::uint8_t*>(data), length));
+  if (!chunk) {
+    ex.handler_error = chunk.error();
+    return CURL_WRITEFUNC_ERROR;
+  }
+  return length;
+}
+
+HeaderList header_list(const Request& request, bool send_credentials) {
+  curl_slist* list = nullptr;
+  for (const auto& header : request.headers) {
+    if (!send_credentials && lower(header.name) == "authorization") continue;
+    std::string line = header.name + ": " + header.value;
+    curl_slist* grown = curl_slist_append(list, line.c_str());
+    if (!grown) break;
+    list = grown;
+  }
+  return HeaderList(list);
+}
+
+}  // namespace
+
+Result<void> get(const Request& request, const HeadHandler& on_head, const ChunkHandler& on_chunk) {
+  static std::once_flag global_init;
+  std::call_once(global_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+  CurlHandle curl(curl_easy_init());
+  if (!curl) return fail("Failed to initialise the HTTP client");
+  char error_text[CURL_ERROR_SIZE] = {};
+  CURL* c = curl.get();
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_text);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kBufferSize);
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header_line);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body_data);
+  if (!build::kTestCaFile.empty()) {
+    // The bundle option names one file; the system's hashed certificate folder
+    // (the library's default CA path) stays in use beside it.
+    const std::string ca_file(build::kTestCaFile);
+    curl_easy_setopt(c, CURLOPT_CAINFO, ca_file.c_str());
+  }
+
+  // A line break in a header would let the value add headers of its own.
+  for (const auto& header : request.headers) {
+    if ((header.name + header.value).find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+      return fail("Invalid value for the " + header.name + " header");
+    }
+  }
+
+  const std::optional<Origin> first_origin = origin_of(request.url);
+  std::string url = request.url;
+  for (int redirects = 0;; ++redirects) {
+    const bool same_origin = first_origin && origin_of(url) == first_origin;
+    HeaderList headers = header_list(request, same_origin);
+    Exchange ex;
+    ex.curl = c;
+    ex.on_head = &on_head;
+    ex.on_chunk = &on_chunk;
+    error_text[0] = '\0';
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &ex);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &ex);
+
+    const CURLcode code = curl_easy_perform(c);
+    if (ex.handler_error) return fail(*ex.handler_error);
+    if (code != CURLE_OK) return fail(error_text[0] != '\0' ? error_text : curl_easy_strerror(code));
+    if (!ex.redirect) {
+      if (!ex.head_delivered) return fail("The server sent no response");
+      return {};
+    }
+    if (redirects == kMaxRedirects) return fail("Maximum (10) redirects followed");
+    char* next = nullptr;
+    if (curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || next == nullptr) {
+      return fail("The redirect location could not be resolved");
+    }
+    url = next;
+  }
+}
+
+}  // namespace corvane::net

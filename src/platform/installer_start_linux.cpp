@@ -1,0 +1,56 @@
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/installer_start.h"
+
+extern char** environ;
+
+namespace corvane::platform {
+namespace {
+
+std::string errno_text(int code) {
+  return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
+}
+
+struct SpawnAttributes {
+  posix_spawnattr_t value;
+  SpawnAttributes() { posix_spawnattr_init(&value); }
+  ~SpawnAttributes() { posix_spawnattr_destroy(&value); }
+};
+
+struct SpawnFileActions {
+  posix_spawn_file_actions_t value;
+  SpawnFileActions() { posix_spawn_file_actions_init(&value); }
+  ~SpawnFileActions() { posix_spawn_file_actions_destroy(&value); }
+};
+
+}  // namespace
+
+Result<void> start_installer(const InstallerStart& start) {
+  const std::string program = start.program.string();
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& argument : start.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  // Its own session, so that the installer outlives the launcher and is not
+  // hit by signals sent to the launcher's terminal or process group. The
+  // launcher exits right after, so the child is reaped by init, not by us.
+  SpawnAttributes attributes;
+  posix_spawnattr_setflags(&attributes.value, POSIX_SPAWN_SETSID);
+  SpawnFileActions actions;
+  posix_spawn_file_actions_addopen(&actions.value, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+
+  pid_t pid = 0;
+  const int error =
+      posix_spawn(&pid, program.c_str(), &actions.value, &attributes.value, argv.data(), environ);
+  if (error != 0) return fail(errno_text(error));
+  return {};
+}
+
+}  // namespace corvane::platform

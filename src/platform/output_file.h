@@ -1,0 +1,39 @@
+#pragma once
+// A file written from the start: created, or truncated when it exists. Writes
+// go straight to the system in the caller's chunk sizes, so memory use does not
+// depend on the file's size. Failures carry the system's error text.
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+#include "core/result.h"
+
+namespace corvane::platform {
+
+enum class FileAccess {
+  Default,    // the user's default permissions
+  OwnerOnly,  // readable and writable by the owner alone (0600 on Linux)
+};
+
+class OutputFile {
+ public:
+  static Result<OutputFile> create(const std::filesystem::path& path,
+                                   FileAccess access = FileAccess::Default);
+
+  OutputFile(OutputFile&& other) noexcept;
+  OutputFile& operator=(OutputFile&& other) noexcept;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+
+  // Writes every byte, repeating partial writes.
+  Result<void> write_all(std::span<const std::uint8_t> bytes);
+  // Completes pending writes and closes; the file is closed even on failure.
+  Result<void> close();
+
+ private:
+  explicit OutputFile(std::intptr_t handle) : handle_(handle) {}
+  std::intptr_t handle_ = -1;
+};
+
+}  // namespace corvane::platform

@@ -1,0 +1,65 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/os_error.h"
+#include "platform/output_file.h"
+
+namespace corvane::platform {
+
+Result<OutputFile> OutputFile::create(const std::filesystem::path& path, FileAccess access) {
+  const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
+  // Close-on-exec matters: a program started by another thread while this file
+  // is open must not inherit it, or starting this very file later fails with
+  // "Text file busy".
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) return fail(last_os_error_text());
+  // An existing file keeps its old mode through O_CREAT; narrow it explicitly.
+  if (access == FileAccess::OwnerOnly && ::fchmod(fd, 0600) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return fail(os_error_text(error));
+  }
+  return OutputFile(fd);
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this != &other) {
+    if (handle_ >= 0) ::close(static_cast<int>(handle_));
+    handle_ = std::exchange(other.handle_, -1);
+  }
+  return *this;
+}
+
+OutputFile::~OutputFile() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+Result<void> OutputFile::write_all(std::span<const std::uint8_t> bytes) {
+  const int fd = static_cast<int>(handle_);
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return fail(last_os_error_text());
+    }
+    bytes = bytes.subspan(static_cast<size_t>(written));
+  }
+  return {};
+}
+
+Result<void> OutputFile::close() {
+  const int fd = static_cast<int>(std::exchange(handle_, -1));
+  if (fd < 0) return {};
+  // Linux writes have completed once write() returns; close() still reports
+  // deferred errors (for example of network file systems).
+  if (::close(fd) != 0 && errno != EINTR) return fail(last_os_error_text());
+  return {};
+}
+
+}  // namespace corvane::platform

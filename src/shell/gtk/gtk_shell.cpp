@@ -1,0 +1,240 @@
+// The GTK 3 + WebKitGTK window shell.
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <csignal>
+#include <memory>
+#include <string>
+
+#include "app/config.h"
+#include "bridge/scripts.h"
+#include "shell/gtk/data_dirs.h"
+#include "shell/gtk/page_scheme.h"
+#include "shell/shell.h"
+
+namespace corvane::shell {
+namespace {
+
+constexpr int kIconSize = 32;
+
+class GtkShell final : public Shell {
+ public:
+  explicit GtkShell(Options options) : options_(options) {}
+
+  ~GtkShell() override {
+    if (host_) host_->detach_window();
+  }
+
+  Result<int> run(std::shared_ptr<bridge::Host> host) override {
+    host_ = std::move(host);
+    if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
+    if (auto made = create_window(); !made) return std::unexpected(made.error());
+    // A polite termination request closes the window like the user would, so
+    // the single-instance lock and socket are released in order.
+    for (int signal : {SIGTERM, SIGINT}) {
+      g_unix_signal_add(
+          signal,
+          +[](gpointer self) -> gboolean {
+            static_cast<GtkShell*>(self)->exit(0);
+            return G_SOURCE_REMOVE;
+          },
+          this);
+    }
+    gtk_main();
+    host_->detach_window();
+    return exit_code_;
+  }
+
+  void evaluate(const std::string& script) override {
+    if (view_ == nullptr) return;
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr);
+  }
+
+  void toggle_maximize() override {
+    if (window_ == nullptr) return;
+    if (gtk_window_is_maximized(GTK_WINDOW(window_))) {
+      gtk_window_unmaximize(GTK_WINDOW(window_));
+    } else {
+      gtk_window_maximize(GTK_WINDOW(window_));
+    }
+  }
+
+  void focus() override {
+    if (window_ != nullptr) gtk_window_present(GTK_WINDOW(window_));
+  }
+
+  void exit(int code) override {
+    exit_code_ = code;
+    if (window_ != nullptr) {
+      gtk_widget_destroy(window_);
+    } else if (gtk_main_level() > 0) {
+      gtk_main_quit();
+    }
+  }
+
+  std::string shell_version() const override {
+    return "WebKitGTK " + std::to_string(webkit_get_major_version()) + "." +
+           std::to_string(webkit_get_minor_version()) + "." + std::to_string(webkit_get_micro_version());
+  }
+
+ private:
+  Result<void> create_window();
+  WebKitWebContext* create_context();
+  WebKitUserContentManager* create_content_manager();
+  void set_icon();
+
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                             gpointer data);
+
+  Options options_;
+  std::shared_ptr<bridge::Host> host_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  int exit_code_ = 0;
+};
+
+WebKitWebContext* GtkShell::create_context() {
+  const std::string data = webview_data_dir().string();
+  const std::string cache = webview_cache_dir().string();
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  register_page_scheme(context, options_.assets);
+
+  if (options_.automation) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started",
+                     G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+                       g_signal_connect(
+                           session, "create-web-view",
+                           G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) -> WebKitWebView* {
+                             return static_cast<GtkShell*>(self)->view_;
+                           }),
+                           data);
+                     }),
+                     this);
+  }
+  return context;
+}
+
+WebKitUserContentManager* GtkShell::create_content_manager() {
+  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  const std::string own_pages = std::string(kPageOrigin) + "/*";
+  const char* allow[] = {own_pages.c_str(), nullptr};
+  for (std::string_view source : {bridge::shim_script(), bridge::link_click_script()}) {
+    const std::string code(source);
+    WebKitUserScript* script =
+        webkit_user_script_new(code.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+  }
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "corvane", nullptr);
+  g_signal_connect(manager, "script-message-with-reply-received::corvane", G_CALLBACK(&GtkShell::on_message),
+                   this);
+  return manager;
+}
+
+gboolean GtkShell::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                              gpointer data) {
+  auto* self = static_cast<GtkShell*>(data);
+  const bool own = self->view_ != nullptr && is_own_origin(webkit_web_view_get_uri(self->view_));
+  gchar* raw = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+  const std::string text = raw != nullptr ? raw : "";
+  g_free(raw);
+
+  // The reply object and the JavaScript context stay alive until the one
+  // reply is sent, which may come later from a worker thread (via the main
+  // thread).
+  webkit_script_message_reply_ref(reply);
+  JSCContext* js = static_cast<JSCContext*>(g_object_ref(jsc_value_get_context(value)));
+  auto answer = [reply, js](std::string reply_text) {
+    JSCValue* result = jsc_value_new_string(js, reply_text.c_str());
+    webkit_script_message_reply_return_value(reply, result);
+    g_object_unref(result);
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(js);
+  };
+  self->host_->handle_message(text, acl::Caller{config::kMainWindow.label, own}, std::move(answer));
+  return TRUE;
+}
+
+void GtkShell::set_icon() {
+  if (options_.icon_rgba.size() != kIconSize * kIconSize * 4) return;
+  GBytes* bytes = g_bytes_new_static(options_.icon_rgba.data(), options_.icon_rgba.size());
+  GdkPixbuf* icon =
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, kIconSize, kIconSize, kIconSize * 4);
+  g_bytes_unref(bytes);
+  gtk_window_set_icon(GTK_WINDOW(window_), icon);
+  g_object_unref(icon);
+}
+
+Result<void> GtkShell::create_window() {
+  const auto& cfg = config::kMainWindow;
+  WebKitWebContext* context = create_context();
+  WebKitUserContentManager* content = create_content_manager();
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "user-content-manager", content, "is-controlled-by-automation",
+                                            static_cast<gboolean>(options_.automation), nullptr));
+  g_object_unref(context);
+  g_object_unref(content);
+  if (view == nullptr) return fail("the web view could not be created");
+  view_ = WEBKIT_WEB_VIEW(view);
+
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_enable_javascript(settings, TRUE);
+  webkit_settings_set_enable_developer_extras(settings, !build::kRelease);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+
+  // A new page load starts without subscriptions; handlers of the old page
+  // are gone with it.
+  g_signal_connect(view, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                     if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkShell*>(self)->host_->page_reloaded();
+                   }),
+                   this);
+  // A request to close the view (from a WebDriver session ending) closes the
+  // window, which ends the program as if the user had closed it.
+  g_signal_connect(view, "close",
+                   G_CALLBACK(+[](WebKitWebView*, gpointer self) { static_cast<GtkShell*>(self)->exit(0); }),
+                   this);
+  // The launcher has one window; requests for new ones are not honoured.
+  g_signal_connect(
+      view, "create",
+      G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* { return nullptr; }),
+      nullptr);
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window_), std::string(cfg.title).c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window_), cfg.width, cfg.height);
+  GdkGeometry hints{};
+  hints.min_width = cfg.min_width;
+  hints.min_height = cfg.min_height;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_window_set_resizable(GTK_WINDOW(window_), cfg.resizable);
+  gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+  set_icon();
+  gtk_container_add(GTK_CONTAINER(window_), view);
+  g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                     auto* shell = static_cast<GtkShell*>(self);
+                     shell->window_ = nullptr;
+                     shell->view_ = nullptr;
+                     gtk_main_quit();
+                   }),
+                   this);
+
+  const std::string start = std::string(kPageOrigin) + "/";
+  webkit_web_view_load_uri(view_, start.c_str());
+  gtk_widget_show_all(window_);
+  gtk_window_present(GTK_WINDOW(window_));
+  return {};
+}
+
+}  // namespace
+
+std::unique_ptr<Shell> Shell::create(Options options) { return std::make_unique<GtkShell>(options); }
+
+}  // namespace corvane::shell

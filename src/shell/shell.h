@@ -1,0 +1,31 @@
+#pragma once
+// The window shell: one window, "main", with an embedded web view showing the
+// launcher's own page, wired to the command bridge.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "app/assets.h"
+#include "bridge/host.h"
+#include "bridge/window_control.h"
+#include "core/result.h"
+
+namespace corvane::shell {
+
+struct Options {
+  const assets::Table* assets = nullptr;
+  std::span<const std::uint8_t> icon_rgba;  // 32 x 32 pixels, RGBA
+  bool automation = false;                  // accept a WebDriver session (test builds)
+};
+
+class Shell : public bridge::WindowControl {
+ public:
+  static std::unique_ptr<Shell> create(Options options);
+
+  // Creates the main window and runs the event loop until it ends. Fails when
+  // the window or its web view cannot be created.
+  virtual Result<int> run(std::shared_ptr<bridge::Host> host) = 0;
+};
+
+}  // namespace corvane::shell

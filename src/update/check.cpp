@@ -1,0 +1,72 @@
+#include "update/check.h"
+
+#include <cstdint>
+
+#include "net/http_client.h"
+#include "update/endpoint.h"
+
+namespace corvane::update {
+namespace {
+
+struct Answer {
+  int status = 0;
+  std::string body;
+};
+
+Result<Answer> fetch(const std::string& url, const std::string& user_agent) {
+  Answer answer;
+  net::Request request{url, {{"Accept", "application/json"}, {"User-Agent", user_agent}}};
+  auto done = net::get(
+      request,
+      [&](const net::ResponseHead& head) -> Result<void> {
+        answer.status = head.status;
+        return {};
+      },
+      [&](std::span<const std::uint8_t> chunk) -> Result<void> {
+        // Only a successful answer's body is read; others are dropped as they come.
+        if (answer.status >= 200 && answer.status <= 299) answer.body.append(chunk.begin(), chunk.end());
+        return {};
+      });
+  if (!done) return fail(done.error());
+  return answer;
+}
+
+}  // namespace
+
+Result<std::optional<FoundUpdate>> check_for_update(const CheckRequest& request) {
+  std::optional<std::string> remembered;
+  std::optional<Manifest> manifest;
+  for (const auto& endpoint : request.endpoints) {
+    const std::string url = expand_endpoint(endpoint, request.current_version.to_string(), request.identity);
+    auto answer = fetch(url, request.user_agent);
+    if (!answer) {
+      remembered = answer.error();
+      continue;
+    }
+    if (answer->status < 200 || answer->status > 299) continue;
+    if (answer->status == 204) return std::optional<FoundUpdate>();
+    // A body that is not JSON at all ends the check; a JSON body that is not
+    // a valid manifest only moves on to the next endpoint.
+    auto body = parse_manifest_body(answer->body);
+    if (!body) return fail(body.error());
+    auto read = read_manifest(*body);
+    if (!read) {
+      remembered = read.error();
+      continue;
+    }
+    manifest = std::move(*read);
+    remembered.reset();
+    break;
+  }
+  if (remembered) return fail(*remembered);
+  if (!manifest) return fail(std::string(kNoValidRelease));
+
+  // The download is chosen even for a release that is not newer, so that a
+  // manifest without this platform is reported whatever its version.
+  auto download = choose_download(*manifest, request.identity);
+  if (!download) return fail(download.error());
+  if (compare(manifest->version, request.current_version) <= 0) return std::optional<FoundUpdate>();
+  return std::optional<FoundUpdate>(FoundUpdate{std::move(*manifest), std::move(*download)});
+}
+
+}  // namespace corvane::update

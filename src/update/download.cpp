@@ -1,0 +1,37 @@
+#include "update/download.h"
+
+#include <algorithm>
+
+#include "net/http_client.h"
+
+namespace corvane::update {
+
+Result<std::vector<std::uint8_t>> download_update(const std::string& url, const std::string& user_agent,
+                                                  const Progress& progress) {
+  std::vector<std::uint8_t> buffer;
+  net::Request request{url, {{"Accept", "application/octet-stream"}, {"User-Agent", user_agent}}};
+  auto done = net::get(
+      request,
+      [&](const net::ResponseHead& head) -> Result<void> {
+        if (head.status < 200 || head.status > 299) {
+          return fail("Download request failed with status: " + net::status_text(head.status));
+        }
+        // The announced length only sizes the buffer up front; it is capped so
+        // that a false header cannot demand memory before any byte arrives.
+        if (head.content_length) {
+          buffer.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*head.content_length, 512u << 20)));
+        }
+        if (progress.started) progress.started(head.content_length);
+        return {};
+      },
+      [&](std::span<const std::uint8_t> chunk) -> Result<void> {
+        buffer.insert(buffer.end(), chunk.begin(), chunk.end());
+        if (progress.chunk) progress.chunk(chunk.size());
+        return {};
+      });
+  if (!done) return fail(done.error());
+  if (progress.finished) progress.finished();
+  return buffer;
+}
+
+}  // namespace corvane::update

@@ -1,0 +1,110 @@
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace corvane::startup {
+namespace {
+
+struct Recorder {
+  std::vector<std::string> steps;
+  auto facility(std::string name, Result<Next> outcome = Next::Continue) {
+    return [this, name, outcome] {
+      steps.push_back(name);
+      return outcome;
+    };
+  }
+};
+
+TEST(StartupSequence, RunsEveryStepInOrderAndReturnsTheLoopStatus) {
+  Recorder r;
+  Sequence s;
+  s.add_facility("single instance", r.facility("single instance"))
+      .add_facility("custom URL scheme", r.facility("custom URL scheme"))
+      .setup([&] {
+        r.steps.push_back("setup");
+        return Result<void>{};
+      })
+      .dispatcher([&] { r.steps.push_back("dispatcher"); })
+      .context([&]() -> Result<void> {
+        r.steps.push_back("context");
+        return {};
+      })
+      .run([&]() -> Result<int> {
+        r.steps.push_back("run");
+        return 7;
+      });
+  std::ostringstream err;
+  EXPECT_EQ(s.execute(err), 7);
+  EXPECT_EQ(r.steps, (std::vector<std::string>{"dispatcher", "context", "single instance",
+                                               "custom URL scheme", "setup", "run"}));
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST(StartupSequence, HandOverEndsWithStatusZeroBeforeAnythingElseStarts) {
+  Recorder r;
+  Sequence s;
+  s.add_facility("single instance", r.facility("single instance", Next::ExitNow))
+      .add_facility("updater", r.facility("updater"))
+      .run([&]() -> Result<int> {
+        r.steps.push_back("run");
+        return 3;
+      });
+  std::ostringstream err;
+  EXPECT_EQ(s.execute(err), 0);
+  EXPECT_EQ(r.steps, std::vector<std::string>{"single instance"});
+}
+
+TEST(StartupSequence, FailuresEndWithStatus101AndAMessage) {
+  struct Case {
+    bool context_fails;
+    bool facility_fails;
+    bool window_fails;
+    std::string message_start;
+  };
+  const Case cases[] = {
+      {true, false, false, "the compiled-in context failed during creation: boom"},
+      {false, true, false, "error while building the application: updater: no key"},
+      {false, false, true, "Failed to setup app: no display"},
+  };
+  for (const auto& c : cases) {
+    Sequence s;
+    s.add_facility("updater",
+                   [&]() -> Result<Next> {
+                     if (c.facility_fails) return fail("no key");
+                     return Next::Continue;
+                   })
+        .context([&]() -> Result<void> {
+          if (c.context_fails) throw std::runtime_error("boom");
+          return {};
+        })
+        .run([&]() -> Result<int> {
+          if (c.window_fails) return fail("no display");
+          return 0;
+        });
+    std::ostringstream err;
+    EXPECT_EQ(s.execute(err), 101);
+    EXPECT_EQ(err.str(), c.message_start + "\n");
+  }
+}
+
+TEST(LargeStackThread, GivesTheWorkAtLeastEightMebibytes) {
+  std::size_t used = 0;
+  auto ok = run_on_large_stack([&]() -> Result<void> {
+    // Touching 7 MiB of stack would overflow a default-sized thread stack on
+    // some systems; here it must succeed.
+    volatile char big[7 * 1024 * 1024];
+    big[0] = 1;
+    big[sizeof big - 1] = 1;
+    used = sizeof big;
+    return {};
+  });
+  EXPECT_TRUE(ok.has_value());
+  EXPECT_EQ(used, 7u * 1024 * 1024);
+}
+
+}  // namespace
+}  // namespace corvane::startup

@@ -1,0 +1,119 @@
+#include "bridge/host.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace corvane::bridge {
+namespace {
+
+struct FakeWindow final : WindowControl {
+  std::vector<std::string> scripts;
+  int maximize_toggles = 0;
+  void evaluate(const std::string& script) override { scripts.push_back(script); }
+  void toggle_maximize() override { ++maximize_toggles; }
+  void focus() override {}
+  void exit(int) override {}
+  std::string shell_version() const override { return "test"; }
+};
+
+class HostTest : public ::testing::Test {
+ protected:
+  HostTest() {
+    Facilities f;
+    f.deep_links = &links;
+    f.open_url = [this](const std::string& url) -> Result<void> {
+      opened.push_back(url);
+      return {};
+    };
+    host = std::make_shared<Host>(std::move(f), &window);
+  }
+
+  // Sends one message as the page would and returns the reply text. With no
+  // main loop running, the hop to the main thread runs the reply at once.
+  std::string send(const std::string& message, acl::Caller caller = {"main", true}) {
+    std::vector<std::string> replies;
+    host->handle_message(message, caller, [&](std::string text) { replies.push_back(std::move(text)); });
+    EXPECT_EQ(replies.size(), 1u) << message;
+    return replies.empty() ? "" : replies.front();
+  }
+
+  DeepLinks links;
+  FakeWindow window;
+  std::vector<std::string> opened;
+  std::shared_ptr<Host> host;
+};
+
+TEST_F(HostTest, RoutesOwnCommandsAllowListedOperationsAndRefusals) {
+  struct Case {
+    std::string message;
+    acl::Caller caller;
+    std::string reply;
+  };
+  const std::string run_file_missing =
+      R"({"err":"invalid args `path` for command `run_file`: command run_file missing required key path"})";
+  const Case cases[] = {
+      {R"({"cmd":"app.version"})", {"main", true}, R"({"ok":"0.4.0"})"},
+      {R"({"cmd":"app.name","args":{}})", {"main", true}, R"({"ok":"Corvane"})"},
+      {R"({"cmd":"deep_link.get_current","args":null})", {"main", true}, R"({"ok":null})"},
+      // Own commands bypass the list, also from another window.
+      {R"({"cmd":"run_file","args":{}})", {"main", true}, run_file_missing},
+      {R"({"cmd":"run_file","args":{}})", {"second", true}, run_file_missing},
+      // Names that are neither own commands nor listed are refused.
+      {R"({"cmd":"Run_file","args":{}})", {"main", true}, R"({"err":"Command Run_file not allowed by ACL"})"},
+      {R"({"cmd":"window.set_size","args":{"width":10}})",
+       {"main", true},
+       R"({"err":"Command window.set_size not allowed by ACL"})"},
+      {R"({"cmd":"window.close"})", {"main", true}, R"({"err":"Command window.close not allowed by ACL"})"},
+      {R"({"cmd":"app.version"})", {"second", true}, R"({"err":"Command app.version not allowed by ACL"})"},
+      // A page from another origin gets nothing at all.
+      {R"({"cmd":"run_file","args":{"path":"/bin/true"}})",
+       {"main", false},
+       R"({"err":"Command run_file not allowed by ACL"})"},
+      // Listed, but not offered by this shell.
+      {R"({"cmd":"menu.new"})", {"main", true}, R"({"err":"Command menu.new not found"})"},
+      {R"(not json)", {"main", true}, R"({"err":"malformed call: not a JSON object"})"},
+      {R"({"args":{}})", {"main", true}, R"({"err":"malformed call: missing command name"})"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(send(c.message, c.caller), c.reply) << c.message;
+}
+
+TEST_F(HostTest, OpenerKeepsToItsScope) {
+  EXPECT_EQ(send(R"({"cmd":"opener.open_url","args":{"url":"https://corvane.example/"}})"), R"({"ok":null})");
+  EXPECT_EQ(send(R"({"cmd":"opener.open_url","args":{"url":"mailto:help@corvane.example"}})"),
+            R"({"ok":null})");
+  EXPECT_EQ(send(R"({"cmd":"opener.open_url","args":{"url":"corvane://auth?token=x"}})"),
+            R"({"err":"Not allowed to open url corvane://auth?token=x"})");
+  EXPECT_EQ(send(R"({"cmd":"opener.open_url","args":{"url":"file:///etc/passwd","with":"xterm"}})"),
+            R"({"err":"Not allowed to open url file:///etc/passwd with xterm"})");
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://corvane.example/", "mailto:help@corvane.example"}));
+}
+
+TEST_F(HostTest, EventsReachThePageOnlyWhileSubscribed) {
+  host->emit("deep-link://new-url", Json::array({"corvane://a"}));
+  EXPECT_TRUE(window.scripts.empty());
+
+  EXPECT_EQ(send(R"({"cmd":"event.listen","args":{"event":"deep-link://new-url"}})"), R"({"ok":1})");
+  host->emit("deep-link://new-url", Json::array({"corvane://a"}));
+  host->emit("download-progress", Json{{"slug", "x"}});
+  ASSERT_EQ(window.scripts.size(), 1u);
+  EXPECT_EQ(window.scripts[0],
+            R"(window.__CORVANE__ && window.__CORVANE__.__emit("deep-link://new-url", ["corvane://a"]);)");
+
+  EXPECT_EQ(send(R"({"cmd":"event.unlisten","args":{"event":"deep-link://new-url","id":1}})"),
+            R"({"ok":null})");
+  host->emit("deep-link://new-url", Json::array({"corvane://b"}));
+  EXPECT_EQ(window.scripts.size(), 1u);
+}
+
+TEST_F(HostTest, CurrentUrlListFollowsAcceptedLaunches) {
+  links.apply({"corvane", "corvane://auth?token=abc"});
+  EXPECT_EQ(send(R"({"cmd":"deep_link.get_current"})"), R"({"ok":["corvane://auth?token=abc"]})");
+  EXPECT_EQ(send(R"({"cmd":"window.toggle_maximize"})"), R"({"ok":null})");
+  EXPECT_EQ(window.maximize_toggles, 1);
+}
+
+}  // namespace
+}  // namespace corvane::bridge

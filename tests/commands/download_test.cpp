@@ -1,0 +1,223 @@
+// download_and_run and run_file against real servers on loopback, with real
+// files and real started programs.
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+
+#include "commands/download_fixture.h"
+
+namespace corvane {
+namespace {
+
+using namespace corvane::testing;
+using ::testing::HasSubstr;
+namespace fs = std::filesystem;
+
+class Download : public ::testing::Test {
+ protected:
+  DownloadArgs args(const std::string& path, const std::string& body, const std::string& file = "notes.sh") {
+    return {"notes", server.url(path), "tok-1", sha256_hex(body), file};
+  }
+  fs::path target(const std::string& file = "notes.sh") const { return home.apps() / "notes" / file; }
+
+  TempHome home;
+  LoopbackServer server;
+  RecordingSink sink;
+};
+
+TEST_F(Download, ReportsEachChunkVerifiesAndStartsTheFile) {
+  const std::string body = marker_program(1000);
+  serve_in_pieces(server.http, "/r/1", body, {333, 333, 334}, sink);
+  std::string authorization;
+  server.http.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response&) {
+    authorization = req.get_header_value("Authorization");
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  server.start();
+
+  auto result = download_and_run(sink, args("/r/1", body));
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(*result, target().string());
+  EXPECT_EQ(authorization, "Bearer tok-1");
+  EXPECT_EQ(read_file(target()), body);
+  EXPECT_TRUE(appears_within_seconds(target().string() + ".ran", 5)) << "the downloaded program did not run";
+
+  std::vector<Json> expected = {
+      {{"slug", "notes"}, {"pct", 33}, {"downloaded", 333}, {"total", 1000}},
+      {{"slug", "notes"}, {"pct", 66}, {"downloaded", 666}, {"total", 1000}},
+      {{"slug", "notes"}, {"pct", 100}, {"downloaded", 1000}, {"total", 1000}},
+  };
+  std::vector<Json> got;
+  for (const auto& [name, payload] : sink.events()) {
+    EXPECT_EQ(name, "download-progress");
+    got.push_back(payload);
+  }
+  EXPECT_EQ(got, expected);
+}
+
+TEST_F(Download, WithoutContentLengthReportsZeroTotalAndStillVerifies) {
+  const std::string body = marker_program(3000);
+  server.http.Get("/r/2", [&](const httplib::Request&, httplib::Response& res) {
+    auto sent = std::make_shared<size_t>(0);
+    res.set_chunked_content_provider("application/octet-stream", [=](size_t, httplib::DataSink& sink) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      const size_t piece = std::min<size_t>(1000, body.size() - *sent);
+      sink.write(body.data() + *sent, piece);
+      *sent += piece;
+      if (*sent == body.size()) sink.done();
+      return true;
+    });
+  });
+  server.start();
+
+  ASSERT_TRUE(download_and_run(sink, args("/r/2", body)));
+  EXPECT_TRUE(appears_within_seconds(target().string() + ".ran", 5));
+  auto events = sink.events();
+  ASSERT_GE(events.size(), 2u);
+  for (const auto& [name, payload] : events) {
+    EXPECT_EQ(payload["total"], 0);
+    EXPECT_EQ(payload["pct"], 0);
+  }
+  EXPECT_EQ(events.back().second["downloaded"], body.size());
+}
+
+TEST_F(Download, DigestComparison) {
+  const std::string body = marker_program();
+  server.http.Get("/r/3", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(body, "application/octet-stream");
+  });
+  server.start();
+  const std::string digest = sha256_hex(body);
+  std::string upper = digest;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+
+  const struct {
+    std::string sha256;
+    bool accepted;
+  } cases[] = {
+      {upper, true}, {digest + "\n", false}, {" " + digest, false}, {digest.substr(0, 63), false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(home.apps());
+    DownloadArgs a = args("/r/3", body);
+    a.sha256 = c.sha256;
+    auto result = download_and_run(sink, a);
+    if (c.accepted) {
+      EXPECT_TRUE(result) << c.sha256;
+      EXPECT_TRUE(appears_within_seconds(target().string() + ".ran", 5));
+    } else {
+      EXPECT_EQ(result, Result<std::string>(fail("Checksum mismatch \u2014 download corrupted"))) << c.sha256;
+      EXPECT_FALSE(fs::exists(target())) << "a file that failed its check must be deleted";
+    }
+  }
+}
+
+TEST_F(Download, RedirectToAnotherHostDropsTheTokenAndOtherSchemesAreRefused) {
+  const std::string body = marker_program();
+  LoopbackServer other("127.0.0.2");
+  std::string seen_authorization = "(no request)";
+  other.http.Get("/files/notes.sh", [&](const httplib::Request& req, httplib::Response& res) {
+    seen_authorization = req.get_header_value("Authorization");
+    res.set_content(body, "application/octet-stream");
+  });
+  other.start();
+  server.http.Get("/r/4", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect(other.url("/files/notes.sh"), 302);
+  });
+  server.http.Get("/r/local", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("file:///bin/sh", 302);
+  });
+  server.start();
+
+  ASSERT_TRUE(download_and_run(sink, args("/r/4", body)));
+  EXPECT_TRUE(appears_within_seconds(target().string() + ".ran", 5));
+  EXPECT_EQ(seen_authorization, "");
+  EXPECT_EQ(read_file(target()), body);
+
+  auto refused = download_and_run(sink, args("/r/local", body, "other.sh"));
+  ASSERT_FALSE(refused);
+  EXPECT_THAT(refused.error(), HasSubstr("\"file\" not supported"));
+  EXPECT_FALSE(fs::exists(target("other.sh")));
+}
+
+TEST_F(Download, FailuresLeaveWhatTheirStepLeaves) {
+  server.http.Get("/r/403", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 403;
+    res.set_content("denied", "text/plain");
+  });
+  server.http.Get("/r/cut", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(1000, "application/octet-stream",
+                             [](size_t offset, size_t, httplib::DataSink& sink) {
+                               if (offset > 0) return false;  // the connection drops after 400 of 1000 bytes
+                               sink.write(std::string(400, '#').data(), 400);
+                               return true;
+                             });
+  });
+  server.http.Get("/r/text", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("this is not a program\n", "text/plain");
+  });
+  server.start();
+
+  EXPECT_EQ(download_and_run(sink, args("/r/403", "")),
+            Result<std::string>(fail("Download failed (HTTP 403 Forbidden)")));
+  EXPECT_TRUE(fs::is_directory(home.apps() / "notes"));
+  EXPECT_FALSE(fs::exists(target()));
+
+  auto cut = download_and_run(sink, args("/r/cut", ""));
+  ASSERT_FALSE(cut);
+  EXPECT_THAT(cut.error(), HasSubstr("600 bytes remaining"));
+  EXPECT_EQ(fs::file_size(target()), 400u) << "the partial file stays";
+
+  const std::string text = "this is not a program\n";
+  EXPECT_EQ(download_and_run(sink, args("/r/text", text, "readme")),
+            Result<std::string>(fail("Exec format error (os error 8)")));
+  EXPECT_EQ(read_file(target("readme")), text) << "a verified file that cannot start is kept";
+}
+
+TEST_F(Download, RefusesNamesThatAreNotOnePathComponentBeforeAnyRequest) {
+  int requests = 0;
+  server.http.Get("/r/x", [&](const httplib::Request&, httplib::Response& res) {
+    ++requests;
+    res.set_content("x", "text/plain");
+  });
+  server.start();
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "a.sh"},
+      {".", "a.sh"},
+      {"..", "a.sh"},
+      {"a/b", "a.sh"},
+      {"notes", ""},
+      {"notes", ".."},
+      {"notes", "..\\x.exe"},
+      {"notes", "C:\\x.exe"},
+      {"notes", "a/b"},
+      {"notes", "/etc/x"},
+      {"notes", std::string("a\0b", 3)},
+  };
+  for (const auto& [slug, file] : cases) {
+    DownloadArgs a{slug, server.url("/r/x"), "t", sha256_hex("x"), file};
+    auto result = download_and_run(sink, a);
+    ASSERT_FALSE(result) << slug << " / " << file;
+    EXPECT_THAT(result.error(), HasSubstr("single file or folder name"));
+  }
+  EXPECT_EQ(requests, 0);
+  EXPECT_FALSE(fs::exists(home.root / "data"));
+}
+
+TEST(RunFile, StartsAProgramAndReportsTheSystemsTextForAMissingOne) {
+  TempHome home;
+  const fs::path program = home.root / "app.sh";
+  std::ofstream(program) << marker_program();
+  ASSERT_TRUE(run_file(program.string()));
+  EXPECT_TRUE(appears_within_seconds(program.string() + ".ran", 5));
+  struct stat info {};
+  ASSERT_EQ(stat(program.c_str(), &info), 0);
+  EXPECT_TRUE(info.st_mode & S_IXUSR);
+
+  EXPECT_EQ(run_file((home.root / "gone.sh").string()),
+            Result<void>(fail("No such file or directory (os error 2)")));
+  EXPECT_EQ(run_file(""), Result<void>(fail("No such file or directory (os error 2)")));
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,69 @@
+// The launcher's own update, from a release the demo service publishes with a
+// signature made now by the minisign tool: the optional banner, What's new,
+// the required overlay, and "Update now" ending the launcher with status 0
+// after starting the downloaded installer.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { signIn } from '../lib/flows.mjs';
+import { Launcher, waitFor } from '../lib/launcher.mjs';
+import { Profile } from '../lib/profile.mjs';
+import { startDemoService } from '../lib/stack.mjs';
+
+let stack;
+const profile = new Profile('update');
+const installerLog = join(profile.root, 'installer.log');
+const installer = Buffer.from(`#!/bin/sh\nprintf '%s\\n' "$*" > '${installerLog}'\n`);
+
+before(async () => {
+  stack = await startDemoService();
+});
+after(async () => {
+  await stack?.service.close();
+});
+
+test('a newer release shows the banner, and What\'s new lists the changelog', async () => {
+  await stack.control('launcher-release', { version: '0.5.0', fileBase64: installer.toString('base64') });
+  const launcher = await Launcher.open(profile);
+  try {
+    await signIn(launcher, stack.email, stack.password);
+    await launcher.waitText('Corvane 0.5.0 is available.');
+    await launcher.waitText('Install & restart', { tag: 'button' });
+    await launcher.screenshot('20-update-banner');
+
+    await launcher.click('v0.4.0 · What\'s new');
+    await launcher.waitText('What\'s new');
+    await launcher.waitText('Current');
+    await launcher.waitText('v0.3.2');
+    await launcher.screenshot('21-whats-new');
+  } finally {
+    await launcher.close();
+  }
+});
+
+test('a minimum version above the running one requires the update, which ends the launcher with status 0', async () => {
+  await stack.control('launcher-release', {
+    version: '0.5.0',
+    minimumVersion: '0.5.0',
+    fileBase64: installer.toString('base64'),
+  });
+  const launcher = await Launcher.open(profile);
+  try {
+    await launcher.waitText('Update required');
+    await launcher.screenshot('22-update-required');
+    await launcher.click('Update now');
+    assert.equal(await launcher.exitStatus(30000), 0);
+    await waitFor(() => {
+      try {
+        return readFileSync(installerLog, 'utf8').length > 0;
+      } catch {
+        return false;
+      }
+    }, 'the installer to run');
+    assert.match(readFileSync(installerLog, 'utf8'), /^\/P \/R \/UPDATE \/ARGS/);
+  } finally {
+    await launcher.close();
+  }
+});

@@ -1,0 +1,102 @@
+import { useState, type FormEvent } from 'react';
+
+import { Button } from '../../components/Button';
+import { ConfirmDialog } from '../../components/ConfirmDialog';
+import { ErrorLine, TextField } from '../../components/TextField';
+import { failureMessage } from '../../lib/errors';
+import './account.css';
+
+export interface AccountViewProps {
+  email: string;
+  changePassword: (currentPassword: string, newPassword: string) => Promise<unknown>;
+  onSignOut: () => void;
+}
+
+// The checks a new password must pass before it is sent, in this order; the
+// current password is left to the service.
+export function passwordProblem(next: string, confirm: string): string | null {
+  if (next.length < 8) return 'New password must be at least 8 characters.';
+  if (next !== confirm) return "New passwords don't match.";
+  return null;
+}
+
+export function AccountView({ email, changePassword, onSignOut }: AccountViewProps) {
+  const [saving, setSaving] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [changed, setChanged] = useState(false);
+  const [confirming, setConfirming] = useState(false);
+
+  async function submit(event: FormEvent<HTMLFormElement>) {
+    event.preventDefault();
+    if (saving) return;
+    const form = event.currentTarget;
+    const data = new FormData(form);
+    const current = String(data.get('current') ?? '');
+    const next = String(data.get('next') ?? '');
+    const confirm = String(data.get('confirm') ?? '');
+    setError(null);
+    setChanged(false);
+    const problem = passwordProblem(next, confirm);
+    if (problem) {
+      setError(problem);
+      return;
+    }
+    setSaving(true);
+    try {
+      await changePassword(current, next);
+      setChanged(true);
+      form.reset();
+    } catch (e) {
+      setError(failureMessage(e, 'Failed to change password'));
+    } finally {
+      setSaving(false);
+    }
+  }
+
+  return (
+    <div className="account-page">
+      <h1 className="account-heading">Account</h1>
+      <p className="account-email">{email}</p>
+
+      <form className="account-card account-form" aria-label="Change password" onSubmit={(e) => void submit(e)}>
+        <h2 className="account-card-title">Change password</h2>
+        <TextField id="account-current" name="current" label="Current password" type="password" required autoComplete="current-password" />
+        <TextField id="account-next" name="next" label="New password" type="password" required autoComplete="new-password" />
+        <TextField id="account-confirm" name="confirm" label="Confirm new password" type="password" required autoComplete="new-password" />
+        <ErrorLine message={error} />
+        {changed && (
+          <p className="account-success" role="status">
+            Password changed.
+          </p>
+        )}
+        <div>
+          <Button type="submit" disabled={saving}>
+            {saving ? 'Saving…' : 'Change password'}
+          </Button>
+        </div>
+      </form>
+
+      <section className="account-card account-signout" aria-label="Sign out">
+        <div>
+          <h2 className="account-card-title">Sign out</h2>
+          <p className="account-signout-text">Signs you out of the launcher on this computer.</p>
+        </div>
+        <Button variant="danger" compact onClick={() => setConfirming(true)}>
+          Sign out
+        </Button>
+      </section>
+
+      <ConfirmDialog
+        open={confirming}
+        title="Sign out?"
+        message="You'll need to sign in again to install apps or manage your plan."
+        confirmLabel="Sign out"
+        onConfirm={() => {
+          setConfirming(false);
+          onSignOut();
+        }}
+        onCancel={() => setConfirming(false)}
+      />
+    </div>
+  );
+}

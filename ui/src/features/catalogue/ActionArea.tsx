@@ -1,0 +1,65 @@
+import { Button } from '../../components/Button';
+import type { CardState } from './cardState';
+
+interface ActionAreaProps {
+  state: CardState;
+  progress: number;
+  onInstall: () => void;
+  onOpen: () => void;
+  onUninstall: () => void;
+}
+
+function Padlock() {
+  return (
+    <svg width="12" height="12" viewBox="0 0 12 12" fill="none" aria-hidden="true">
+      <rect x="2" y="5.5" width="8" height="5.5" rx="1.2" stroke="currentColor" strokeWidth="1.2" />
+      <path d="M4 5.5V4a2 2 0 0 1 4 0v1.5" stroke="currentColor" strokeWidth="1.2" />
+    </svg>
+  );
+}
+
+export function ActionArea({ state, progress, onInstall, onOpen, onUninstall }: ActionAreaProps) {
+  switch (state.kind) {
+    case 'coming-soon':
+      return (
+        <div className="coming-soon">
+          <Padlock />
+          Coming soon
+        </div>
+      );
+    case 'downloading':
+      return (
+        <div className="download">
+          <div
+            className="download-track"
+            role="progressbar"
+            aria-label="Download progress"
+            aria-valuemin={0}
+            aria-valuemax={100}
+            aria-valuenow={progress}
+          >
+            <div className="download-fill" style={{ width: `${progress}%` }} />
+          </div>
+          <div className="download-text">Downloading {progress}%</div>
+        </div>
+      );
+    case 'installed':
+      return (
+        <div className="installed">
+          <Button variant="secondary" compact block onClick={onOpen}>
+            Open
+          </Button>
+          <button type="button" className="uninstall-link" onClick={onUninstall}>
+            Uninstall
+          </button>
+        </div>
+      );
+    case 'update':
+    case 'not-installed':
+      return (
+        <Button compact block onClick={onInstall}>
+          {state.kind === 'update' ? `Update to ${state.version}` : 'Install'}
+        </Button>
+      );
+  }
+}

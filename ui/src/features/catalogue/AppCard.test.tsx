@@ -1,0 +1,176 @@
+import { act, render, screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+
+import { installStandinHost, type StandinControl } from '../../test/standinHost';
+import type { AppRecord, Release } from '../../lib/types';
+import { AppCard } from './AppCard';
+import { catalogueClient } from './client';
+
+const notes: AppRecord = {
+  id: 1,
+  slug: 'notes',
+  name: 'notes',
+  latest: [{ platform: 'WINDOWS', channel: 'STABLE', version: '2.0.0' }],
+};
+const release: Release = { url: 'http://svc/notes.exe', sha256: 'ab', fileName: 'notes.exe', version: '2.0.0' };
+const path = '/data/com.corvane.app/apps/notes/notes.exe';
+
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (reason: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
+
+function setup(record?: { version: string; path: string }) {
+  if (record) localStorage.setItem('cv_installed_notes', JSON.stringify(record));
+  const download = deferred<string>();
+  const host = installStandinHost(window);
+  host.handle('download_and_run', () => download.promise);
+  vi.spyOn(catalogueClient, 'fetchLatestRelease').mockResolvedValue(release);
+  vi.spyOn(catalogueClient, 'getToken').mockReturnValue('tok');
+  render(<AppCard app={notes} index={6} />);
+  return { host, download, user: userEvent.setup(), card: screen.getByRole('article', { name: 'notes' }) };
+}
+
+const called = (host: StandinControl, cmd: string) => host.calls.filter((c) => c.cmd === cmd).map((c) => c.args);
+
+const stored = () => JSON.parse(localStorage.getItem('cv_installed_notes') ?? 'null') as unknown;
+
+describe('AppCard', () => {
+  beforeEach(() => localStorage.clear());
+
+  it('installs with its own progress only, stores the record and then offers Open and Uninstall', async () => {
+    const { host, download, user, card } = setup();
+    expect(within(card).getByText('N')).toHaveStyle({ background: '#7c6cff' });
+    expect(within(card).getByText('v2.0.0')).toBeInTheDocument();
+
+    await user.click(within(card).getByRole('button', { name: 'Install' }));
+    expect(await within(card).findByText('Downloading 0%')).toBeInTheDocument();
+    await waitFor(() => expect(called(host, 'download_and_run')).toHaveLength(1));
+    expect(called(host, 'download_and_run')[0]).toEqual({
+      slug: 'notes',
+      url: release.url,
+      token: 'tok',
+      sha256: 'ab',
+      fileName: 'notes.exe',
+    });
+
+    act(() => host.emit('download-progress', { slug: 'other', pct: 90, downloaded: 9, total: 10 }));
+    expect(within(card).getByText('Downloading 0%')).toBeInTheDocument();
+    act(() => host.emit('download-progress', { slug: 'notes', pct: 42, downloaded: 4, total: 10 }));
+    expect(within(card).getByText('Downloading 42%')).toBeInTheDocument();
+    expect(within(card).getByRole('progressbar')).toHaveAttribute('aria-valuenow', '42');
+
+    await act(async () => download.resolve(path));
+    expect(stored()).toEqual({ version: '2.0.0', path });
+    expect(within(card).getByText('installed v2.0.0')).toBeInTheDocument();
+    expect(within(card).getByRole('button', { name: 'Open' })).toBeInTheDocument();
+    expect(within(card).getByRole('button', { name: 'Uninstall' })).toBeInTheDocument();
+    expect(host.listening()).toEqual([]);
+    await waitFor(() => expect(called(host, 'event.unlisten')).toHaveLength(1));
+  });
+
+  it('keeps the old record through a failed update and shows the fixed text, not the host\u2019s', async () => {
+    const old = { version: '1.0', path: '/apps/notes/old.exe' };
+    const { host, download, user, card } = setup(old);
+    await user.click(within(card).getByRole('button', { name: 'Update to 2.0.0' }));
+    expect(stored()).toEqual(old);
+    await waitFor(() => expect(called(host, 'download_and_run')).toHaveLength(1));
+    await act(async () => download.reject('sha256 mismatch: expected ab, got cd'));
+
+    expect(within(card).getByRole('alert')).toHaveTextContent('Install failed');
+    expect(within(card).getByRole('button', { name: 'Update to 2.0.0' })).toBeInTheDocument();
+    expect(stored()).toEqual(old);
+    expect(host.listening()).toEqual([]);
+  });
+
+  it.each([
+    ['the release request fails', () => vi.spyOn(catalogueClient, 'fetchLatestRelease').mockRejectedValue(new Error('App not found')), 'App not found'],
+    ['no one is signed in', () => vi.spyOn(catalogueClient, 'getToken').mockReturnValue(null), 'Not signed in'],
+  ])('shows the message when %s', async (_name, arrange, text) => {
+    const { host, user, card } = setup();
+    arrange();
+    await user.click(within(card).getByRole('button', { name: 'Install' }));
+    expect(await within(card).findByRole('alert')).toHaveTextContent(text);
+    expect(called(host, 'download_and_run')).toEqual([]);
+  });
+
+  it('opens the stored file, and says "Not installed" once its record has vanished', async () => {
+    const { host, user, card } = setup({ version: '2.0.0', path });
+    await user.click(within(card).getByRole('button', { name: 'Open' }));
+    await waitFor(() => expect(called(host, 'run_file')).toEqual([{ path }]));
+    expect(within(card).queryByRole('alert')).toBeNull();
+
+    localStorage.removeItem('cv_installed_notes');
+    await user.click(within(card).getByRole('button', { name: 'Open' }));
+    expect(within(card).getByRole('alert')).toHaveTextContent('Not installed');
+
+    host.fail('run_file', 'No such file (os error 2)');
+    localStorage.setItem('cv_installed_notes', JSON.stringify({ version: '2.0.0', path }));
+    await user.click(within(card).getByRole('button', { name: 'Open' }));
+    expect(await within(card).findByText('Failed to open')).toBeInTheDocument();
+  });
+
+  it.each([
+    [true, path, 'Windows uninstaller opened — follow it to finish removal.'],
+    [false, '/apps/notes/NotesSetup.exe', "Removed from Corvane. If it's still in Windows, remove it via Settings → Apps."],
+    [false, path, null],
+  ])('uninstalls after confirmation (uninstaller found: %s, path %s)', async (found, recordPath, info) => {
+    const { host, user, card } = setup({ version: '2.0.0', path: recordPath });
+    host.reply('uninstall_app', found);
+    await user.click(within(card).getByRole('button', { name: 'Uninstall' }));
+    await user.click(screen.getByRole('button', { name: 'Cancel' }));
+    expect(called(host, 'uninstall_app')).toEqual([]);
+
+    await user.click(within(card).getByRole('button', { name: 'Uninstall' }));
+    expect(screen.getByRole('dialog', { name: 'Uninstall notes?' })).toHaveTextContent(
+      'The app and its files will be removed from this computer.',
+    );
+    await user.click(within(screen.getByRole('dialog')).getByRole('button', { name: 'Uninstall' }));
+
+    expect(await within(card).findByRole('button', { name: 'Install' })).toBeInTheDocument();
+    expect(called(host, 'uninstall_app')).toEqual([{ slug: 'notes', name: 'notes' }]);
+    expect(stored()).toBeNull();
+    if (info) expect(within(card).getByText(info)).toBeInTheDocument();
+    expect(card.querySelector('.app-card-info')?.textContent ?? null).toBe(info);
+  });
+
+  it('keeps the record when the uninstall fails, and an earlier outcome stays through a reinstall', async () => {
+    const { host, download, user, card } = setup({ version: '2.0.0', path: '/apps/notes/setup.exe' });
+    const confirmUninstall = async () => {
+      await user.click(within(card).getByRole('button', { name: 'Uninstall' }));
+      await user.click(within(screen.getByRole('dialog')).getByRole('button', { name: 'Uninstall' }));
+    };
+
+    host.fail('uninstall_app', 'Access is denied. (os error 5)');
+    await confirmUninstall();
+    expect(await within(card).findByRole('alert')).toHaveTextContent('Failed to uninstall');
+    expect(stored()).not.toBeNull();
+
+    host.fail('uninstall_app', null);
+    await confirmUninstall();
+    const info = await within(card).findByText(/Removed from Corvane/);
+    expect(within(card).queryByRole('alert')).toBeNull();
+
+    await user.click(within(card).getByRole('button', { name: 'Install' }));
+    await act(async () => download.resolve(path));
+    expect(await within(card).findByRole('button', { name: 'Open' })).toBeInTheDocument();
+    expect(info).toBeInTheDocument();
+  });
+
+  it('draws the icon image when there is one and leaves the square blank if it fails', () => {
+    installStandinHost(window);
+    const { container } = render(<AppCard app={{ ...notes, iconUrl: 'http://svc/notes.png' }} index={0} />);
+    const image = container.querySelector('img')!;
+    expect(image).toHaveAttribute('src', 'http://svc/notes.png');
+    act(() => image.dispatchEvent(new Event('error')));
+    expect(container.querySelector('img')).toBeNull();
+    expect(container.querySelector('.app-icon')).toBeInTheDocument();
+    expect(screen.queryByText('N')).toBeNull();
+  });
+});

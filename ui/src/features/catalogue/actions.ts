@@ -1,0 +1,57 @@
+import { DOWNLOAD_PROGRESS, downloadAndRun, listen, runFile, uninstallApp, type DownloadProgress } from '../../lib/host';
+import { catalogueClient } from './client';
+import { readInstallRecord, removeInstallRecord, writeInstallRecord, type InstallRecord } from './installRecord';
+
+export type RemoveOutcome = 'windows_uninstaller' | 'manual_needed' | 'removed';
+
+// Installs or updates an app: the release from the service, then the host's
+// download, digest check and start. The record is stored here, not in the
+// card, so it is kept even when the card has gone away meanwhile.
+export async function installApp(slug: string, onProgress: (pct: number) => void): Promise<InstallRecord> {
+  const release = await catalogueClient.fetchLatestRelease(slug);
+  const token = catalogueClient.getToken();
+  if (!token) throw new Error('Not signed in');
+
+  const stop = await listen<DownloadProgress>(DOWNLOAD_PROGRESS, (payload) => {
+    if (payload && payload.slug === slug && typeof payload.pct === 'number') onProgress(payload.pct);
+  });
+  try {
+    const path = await downloadAndRun({
+      slug,
+      url: release.url,
+      token,
+      sha256: release.sha256,
+      fileName: release.fileName,
+    });
+    const record = { version: release.version, path };
+    writeInstallRecord(slug, record);
+    return record;
+  } finally {
+    // Ended whatever the outcome, without waiting for the host to confirm.
+    stop().catch(() => undefined);
+  }
+}
+
+export async function openApp(slug: string): Promise<void> {
+  const record = readInstallRecord(slug);
+  if (!record) throw new Error('Not installed');
+  await runFile(record.path);
+}
+
+// A stored file that was itself an installer may have left the app installed
+// in Windows even after its folder is gone.
+const installerPath = /setup|install|\.msi$/i;
+
+export function uninstallOutcome(uninstallerStarted: boolean, recordPath: string): RemoveOutcome {
+  if (uninstallerStarted) return 'windows_uninstaller';
+  return installerPath.test(recordPath) ? 'manual_needed' : 'removed';
+}
+
+// When the host command fails the record stays, so the app still shows as
+// installed and can be uninstalled again.
+export async function removeApp(slug: string, name: string): Promise<RemoveOutcome> {
+  const record = readInstallRecord(slug);
+  const started = await uninstallApp(slug, name);
+  removeInstallRecord(slug);
+  return uninstallOutcome(started === true, record?.path ?? '');
+}

@@ -1,0 +1,72 @@
+import { describe, expect, it } from 'vitest';
+
+import type { AppRecord, ReleaseSummary } from '../../lib/types';
+import { uninstallOutcome } from './actions';
+import { cardState, cardSubtitle, tileColour } from './cardState';
+import { readInstallRecord, writeInstallRecord } from './installRecord';
+
+const win = (version: string, channel = 'STABLE'): ReleaseSummary => ({ platform: 'WINDOWS', channel, version });
+const app = (latest?: ReleaseSummary[]): AppRecord => ({ id: 1, slug: 'notes', name: 'Notes', latest });
+const rec = (version: string) => ({ version, path: '/apps/notes/notes.exe' });
+
+describe('card state and subtitle', () => {
+  it.each([
+    ['no release at all', app([]), null, false, 'coming-soon', 'in the works'],
+    ['no latest list', app(undefined), null, false, 'coming-soon', 'in the works'],
+    ['other channels only', app([win('2.0', 'BETA'), { platform: 'MAC', channel: 'STABLE', version: '1' }]), null, false, 'coming-soon', 'in the works'],
+    ['withdrawn but installed', app([]), rec('1.0'), false, 'coming-soon', 'installed v1.0'],
+    ['withdrawn while downloading', app([]), null, true, 'coming-soon', 'in the works'],
+    ['downloading an update', app([win('2.0')]), rec('1.0'), true, 'downloading', 'installed v1.0'],
+    ['not installed', app([win('1.2.0', 'BETA'), win('1.1.0')]), null, false, 'not-installed', 'v1.1.0'],
+    ['installed, same version', app([win('1.0')]), rec('1.0'), false, 'installed', 'installed v1.0'],
+    ['1.0 against 1.0.0', app([win('1.0.0')]), rec('1.0'), false, 'update', 'installed v1.0'],
+    ['older published version', app([win('0.9')]), rec('1.0'), false, 'update', 'installed v1.0'],
+  ])('%s', (_name, entry, record, downloading, kind, subtitle) => {
+    expect(cardState(entry, record, downloading).kind).toBe(kind);
+    expect(cardSubtitle(entry, record)).toBe(subtitle);
+  });
+
+  it('offers the update to the published version', () => {
+    expect(cardState(app([win('1.0.0')]), rec('1.0'), false)).toEqual({ kind: 'update', version: '1.0.0' });
+  });
+
+  it('takes tile colours by position, the seventh card starting over', () => {
+    expect([0, 1, 5, 6, 7].map(tileColour)).toEqual(['#7c6cff', '#e0633a', '#d4537e', '#7c6cff', '#e0633a']);
+  });
+});
+
+describe('uninstall outcome without a registered uninstaller', () => {
+  it.each([
+    ['C:\\Users\\a\\AppData\\Roaming\\com.corvane.app\\apps\\notes\\NotesSetup.exe', 'manual_needed'],
+    ['/home/a/.local/share/com.corvane.app/apps/notes/notes-installer.exe', 'manual_needed'],
+    ['/opt/Install/notes/notes.exe', 'manual_needed'],
+    ['/apps/notes/Notes.MSI', 'manual_needed'],
+    ['/apps/notes/notes.msi.exe', 'removed'],
+    ['/apps/notes/notes.exe', 'removed'],
+    ['', 'removed'],
+  ])('%s → %s', (path, outcome) => {
+    expect(uninstallOutcome(false, path)).toBe(outcome);
+  });
+
+  it('reports the Windows uninstaller whenever the host started one', () => {
+    expect(uninstallOutcome(true, '/apps/notes/setup.msi')).toBe('windows_uninstaller');
+  });
+});
+
+describe('install records', () => {
+  it.each([
+    ['not JSON', '{oops'],
+    ['JSON but no record', '"1.0"'],
+    ['a record without its path', '{"version":"1.0"}'],
+  ])('reads %s as not installed and leaves it in place', (_name, raw) => {
+    localStorage.setItem('cv_installed_notes', raw);
+    expect(readInstallRecord('notes')).toBeNull();
+    expect(localStorage.getItem('cv_installed_notes')).toBe(raw);
+  });
+
+  it('round-trips a record under cv_installed_<slug>', () => {
+    writeInstallRecord('notes', rec('1.0'));
+    expect(JSON.parse(localStorage.getItem('cv_installed_notes')!)).toEqual(rec('1.0'));
+    expect(readInstallRecord('notes')).toEqual(rec('1.0'));
+  });
+});

@@ -1,0 +1,100 @@
+import { useEffect, useState } from 'react';
+
+import { failureMessage } from '../../lib/errors';
+import { formatActivityTime, formatCredits, formatResetDate, isValidDate } from '../../lib/format';
+import type { AiUsage } from '../../lib/types';
+import { allowanceShare, readUsage, type UsageFigures } from './usage';
+import './plans.css';
+
+type ViewState = { kind: 'loading' } | { kind: 'failed'; message: string } | { kind: 'ready'; usage: UsageFigures };
+
+// Fetches the figures each time it is shown; there is no refresh control.
+export function AiUsageView({ load }: { load: () => Promise<AiUsage> }) {
+  const [state, setState] = useState<ViewState>({ kind: 'loading' });
+
+  useEffect(() => {
+    let shown = true;
+    load().then(
+      (usage) => shown && setState({ kind: 'ready', usage: readUsage(usage) }),
+      (error: unknown) => shown && setState({ kind: 'failed', message: failureMessage(error, 'Failed to load') }),
+    );
+    return () => {
+      shown = false;
+    };
+  }, [load]);
+
+  if (state.kind === 'loading') return <p className="usage-note">Loading…</p>;
+  if (state.kind === 'failed') {
+    return state.message ? (
+      <p className="usage-error" role="alert">
+        {state.message}
+      </p>
+    ) : null;
+  }
+  return <UsageFiguresView usage={state.usage} />;
+}
+
+function UsageFiguresView({ usage }: { usage: UsageFigures }) {
+  const share = allowanceShare(usage.allowanceRemainingCredits, usage.monthlyAllowanceCredits);
+  return (
+    <div className="usage">
+      <section className="usage-balance" aria-label="AI credits">
+        <div className="usage-caption">AI credits available</div>
+        <div>
+          <span className="usage-total">{formatCredits(usage.totalRemainingCredits)}</span>
+          <span className="usage-unit"> credits</span>
+        </div>
+        <div className="usage-allowance-row">
+          <span>Monthly allowance</span>
+          <span>
+            {formatCredits(usage.allowanceRemainingCredits)} / {formatCredits(usage.monthlyAllowanceCredits)} left
+          </span>
+        </div>
+        <div
+          className="usage-bar"
+          role="progressbar"
+          aria-label="Allowance left"
+          aria-valuemin={0}
+          aria-valuemax={100}
+          aria-valuenow={share}
+        >
+          <div className="usage-bar-fill" style={{ width: `${share}%` }} />
+        </div>
+        {isValidDate(usage.resetsAt) && (
+          <div className="usage-resets">Resets on {formatResetDate(usage.resetsAt)}</div>
+        )}
+        {usage.walletCredits > 0 && (
+          <div className="usage-wallet">+ {formatCredits(usage.walletCredits)} top-up credits (never expire)</div>
+        )}
+      </section>
+      <div className="usage-tiles">
+        <div className="usage-tile">
+          <div className="usage-tile-caption">Used this month</div>
+          <div className="usage-tile-value">{formatCredits(usage.usedCredits)} credits</div>
+        </div>
+        <div className="usage-tile">
+          <div className="usage-tile-caption">Requests this month</div>
+          <div className="usage-tile-value">{String(Math.trunc(usage.requests))}</div>
+        </div>
+      </div>
+      {usage.recent.length === 0 ? (
+        <p className="usage-empty">No AI usage yet this month.</p>
+      ) : (
+        <section aria-label="Recent activity">
+          <div className="usage-recent-caption">Recent activity</div>
+          <ul className="usage-recent">
+            {usage.recent.map((entry, index) => (
+              <li key={index} className="usage-recent-row">
+                <span className="usage-model">{entry.model}</span>
+                <span className="usage-charge">
+                  {formatCredits(entry.credits)} cr
+                  {isValidDate(entry.at) ? ` · ${formatActivityTime(entry.at)}` : ''}
+                </span>
+              </li>
+            ))}
+          </ul>
+        </section>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,64 @@
+// Numbers and dates as a person in the United States writes them, whatever
+// language the computer is set to: every formatter names 'en-US' explicitly.
+
+const credits = new Intl.NumberFormat('en-US', { maximumFractionDigits: 1 });
+
+// Formats in the computer's time zone are made per call, so that they follow
+// a change of time zone while the launcher runs.
+const resetDay = () => new Intl.DateTimeFormat('en-US', { month: 'long', day: 'numeric' });
+
+const activityTime = () =>
+  new Intl.DateTimeFormat('en-US', {
+    month: 'short',
+    day: 'numeric',
+    hour: '2-digit',
+    minute: '2-digit',
+    hour12: true,
+  });
+
+// A changelog date names a calendar day, not a moment. Formatting it in UTC
+// shows the day as written on every computer, west of UTC included.
+const changelogDay = new Intl.DateTimeFormat('en-US', {
+  month: 'short',
+  day: 'numeric',
+  year: 'numeric',
+  timeZone: 'UTC',
+});
+
+const INVALID_DATE = String(new Date(Number.NaN));
+
+// Some engines put a narrow no-break space before AM/PM; the page writes a
+// plain space everywhere so the text is the same in every web view.
+const plainSpaces = (text: string) => text.replace(/[\u202f\u00a0]/g, ' ');
+
+function formatDate(format: Intl.DateTimeFormat, date: Date): string {
+  if (Number.isNaN(date.getTime())) return INVALID_DATE;
+  return plainSpaces(format.format(date));
+}
+
+// Grouped by thousands, at most one decimal (halves away from zero), no
+// trailing zero: 1234.56 → "1,234.6", 12 → "12". A missing amount reads as 0.
+export function formatCredits(amount: number | null | undefined): string {
+  const text = credits.format(typeof amount === 'number' && Number.isFinite(amount) ? amount : 0);
+  // A tiny negative amount rounds to zero; "-0" would read as a fault.
+  return text === '-0' ? '0' : text;
+}
+
+// Full month name and day in the computer's time zone: "July 1".
+export function formatResetDate(value: string): string {
+  return formatDate(resetDay(), new Date(value));
+}
+
+// "Jul 3, 02:05 PM" in the computer's time zone.
+export function formatActivityTime(value: string): string {
+  return formatDate(activityTime(), new Date(value));
+}
+
+// "2025-01-05" → "Jan 5, 2025"; text that is no day gives "Invalid Date".
+export function formatChangelogDate(date: string): string {
+  return formatDate(changelogDay, new Date(`${date}T00:00:00Z`));
+}
+
+export function isValidDate(value: unknown): value is string {
+  return typeof value === 'string' && !Number.isNaN(new Date(value).getTime());
+}
