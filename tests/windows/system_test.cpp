@@ -11,7 +11,9 @@
 #include "platform/os_error.h"
 #include "platform/process.h"
 #include "platform/windows/handles.h"
+#include "platform/installer_start.h"
 #include "platform/windows/shell_open.h"
+#include "update/installer_command.h"
 #include "platform/windows/wide.h"
 #include "test_support.h"
 
@@ -181,6 +183,22 @@ TEST(ShellOpen, UpdateInstallerReceivesExactlyTheParameters) {
   EXPECT_EQ(test::read_file(record), "\"" + platform::win::narrow(installer.wstring()) + "\" /P /R /UPDATE /ARGS\n");
 
   EXPECT_FALSE(platform::win::shell_open(folder.path() / "missing.exe", ""));
+}
+
+TEST(ShellOpen, UpdaterCommandLineWithStartupArgumentsReachesTheInstaller) {
+  TempFolder folder;
+  const auto installer = folder.path() / "Corvane-0.5.0-installer.exe";
+  std::filesystem::copy_file(test::program_folder() / "recorder.exe", installer);
+  const auto record = folder.path() / "record.txt";
+  const std::vector<std::string> startup{"C:\\My Files\\", "corvane://auth?token=a"};
+  const auto parameters = update::nsis_parameters(update::InstallMode::Passive, startup, {}, true);
+  SetEnvironmentVariableW(L"CORVANE_RECORD", record.c_str());
+  const auto started = platform::start_installer({installer, {}, update::join_parameters(parameters)});
+  SetEnvironmentVariableW(L"CORVANE_RECORD", nullptr);
+  ASSERT_TRUE(started) << started.error();
+  ASSERT_TRUE(test::wait_until([&] { return !test::read_file(record).empty(); }));
+  EXPECT_EQ(test::read_file(record), "\"" + platform::win::narrow(installer.wstring()) +
+                                         "\" /P /R /UPDATE /ARGS \"C:\\My Files\\\\\" \"corvane://auth?token=a\"\n");
 }
 
 TEST(ShellOpen, MsiexecLivesInSystemRoot) {
