@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/windows/handles.h"
-#include "platform/windows/handover_text.h"
+#include "app/handover.h"
 #include "platform/windows/wide.h"
 #include "test_support.h"
 
@@ -58,6 +58,9 @@ TEST_F(SingleInstance, LaterLaunchesHandOverAndEndWithStatusZero) {
 
   EXPECT_EQ(test::run_and_wait(probe(), {L"corvane://auth?token=abc"}), 0);
   EXPECT_EQ(test::run_and_wait(probe(), {}), 0);
+  // Another scheme, or a URL with a further argument, is not taken.
+  EXPECT_EQ(test::run_and_wait(probe(), {L"https://example.com/"}), 0);
+  EXPECT_EQ(test::run_and_wait(probe(), {L"corvane://auth?token=b", L"more"}), 0);
   // A bar inside an argument splits it on the receiving side.
   EXPECT_EQ(test::run_and_wait(probe(), {L"corvane://x|y"}), 0);
   EXPECT_EQ(test::run_and_wait(probe(), {L"--quit"}), 0);
@@ -65,7 +68,10 @@ TEST_F(SingleInstance, LaterLaunchesHandOverAndEndWithStatusZero) {
 
   EXPECT_EQ(output(), "first\n"
                       "handover " + cwd + "|" + program + "|corvane://auth?token=abc\n"
+                      "url corvane://auth?token=abc\n"
                       "handover " + cwd + "|" + program + "\n"
+                      "handover " + cwd + "|" + program + "|https://example.com/\n"
+                      "handover " + cwd + "|" + program + "|corvane://auth?token=b|more\n"
                       "handover " + cwd + "|" + program + "|corvane://x|y\n"
                       "handover " + cwd + "|" + program + "|--quit\n"
                       "ended\n");
@@ -85,11 +91,11 @@ TEST_F(SingleInstance, ReceiverSurvivesMalformedMessages) {
   const std::string unterminated = "dir|prog|unterminated";
   const std::string big = "d|p|" + std::string(1 << 20, 'x');
   EXPECT_EQ(send(1541, "x|y", 4), FALSE);  // another marker: no action
-  EXPECT_EQ(send(platform::win::kHandoverMarker, nullptr, 0), TRUE);
-  EXPECT_EQ(send(platform::win::kHandoverMarker, "", 1), TRUE);
-  EXPECT_EQ(send(platform::win::kHandoverMarker, unterminated.data(), 10), TRUE);
-  EXPECT_EQ(send(platform::win::kHandoverMarker, big.data(), static_cast<DWORD>(big.size())), TRUE);
-  EXPECT_EQ(send(platform::win::kHandoverMarker, "d|p|--quit", 11), TRUE);
+  EXPECT_EQ(send(kHandoverTag, nullptr, 0), TRUE);
+  EXPECT_EQ(send(kHandoverTag, "", 1), TRUE);
+  EXPECT_EQ(send(kHandoverTag, unterminated.data(), 10), TRUE);
+  EXPECT_EQ(send(kHandoverTag, big.data(), static_cast<DWORD>(big.size())), TRUE);
+  EXPECT_EQ(send(kHandoverTag, "d|p|--quit", 11), TRUE);
   ASSERT_EQ(WaitForSingleObject(first_.get(), 30000), WAIT_OBJECT_0);
 
   const auto lines = output();

@@ -1,5 +1,5 @@
 // Pure text rules of the Windows layer: UTF-8/UTF-16 conversion, registry
-// string decoding, the hand-over text, command-line quoting and redirects.
+// string decoding, command-line quoting and redirects.
 #include <windows.h>
 // windows.h must come first.
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 
 #include "net/windows/url_windows.h"
 #include "platform/windows/command_line.h"
-#include "platform/windows/handover_text.h"
 #include "platform/windows/registry_value.h"
 #include "platform/windows/wide.h"
 
@@ -63,36 +62,6 @@ TEST(RegistryString, DecodesOnlyStringTypes) {
       {REG_BINARY, utf16_bytes(L"text"), std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(decode_registry_string(c.type, c.data), c.text);
-}
-
-TEST(Handover, EncodesDirectoryAndArgumentsWithFinalNul) {
-  const auto text = encode_handover("C:\\Users\\me", {"C:\\corvane.exe", "corvane://auth?token=t"});
-  EXPECT_EQ(text, std::string("C:\\Users\\me|C:\\corvane.exe|corvane://auth?token=t\0", 50));
-  const auto back = decode_handover(text.data(), text.size());
-  EXPECT_EQ(back.cwd, "C:\\Users\\me");
-  EXPECT_EQ(back.args, (std::vector<std::string>{"C:\\corvane.exe", "corvane://auth?token=t"}));
-}
-
-TEST(Handover, SurvivesHostileData) {
-  // NULL, empty, unterminated (only `size` bytes may be read), a bar inside
-  // an argument, invalid UTF-8, and data after the first NUL.
-  EXPECT_EQ(decode_handover(nullptr, 100).cwd, "");
-  EXPECT_TRUE(decode_handover(nullptr, 100).args.empty());
-  EXPECT_EQ(decode_handover("", 0).cwd, "");
-
-  const char unterminated[] = {'d', '|', 'p', '|', 'x'};
-  const auto cut = decode_handover(unterminated, 3);
-  EXPECT_EQ(cut.cwd, "d");
-  EXPECT_EQ(cut.args, std::vector<std::string>{"p"});
-
-  const std::string barred("d|p|a|b\0|ignored", 16);
-  EXPECT_EQ(decode_handover(barred.data(), barred.size()).args, (std::vector<std::string>{"p", "a", "b"}));
-
-  const std::string broken("d|p|\xFF", 5);
-  EXPECT_EQ(decode_handover(broken.data(), broken.size()).args.back(), "\xEF\xBF\xBD");
-
-  const std::string big(1 << 20, 'x');
-  EXPECT_EQ(decode_handover(big.data(), big.size()).cwd.size(), big.size());
 }
 
 TEST(CommandLine, QuotesSoThatTheRuntimeReadsTheSameArguments) {

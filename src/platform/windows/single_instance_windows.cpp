@@ -4,7 +4,7 @@
 
 #include "platform/single_instance.h"
 #include "platform/windows/handles.h"
-#include "platform/windows/handover_text.h"
+#include "app/handover.h"
 #include "platform/windows/wide.h"
 
 namespace corvane::platform {
@@ -65,8 +65,12 @@ LRESULT CALLBACK WindowsSingleInstance::window_proc(HWND window, UINT message, W
     case WM_COPYDATA: {
       const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
       auto* self = reinterpret_cast<WindowsSingleInstance*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-      if (!data || data->dwData != win::kHandoverMarker || !self) return FALSE;
-      auto handover = win::decode_handover(data->lpData, data->cbData);
+      if (!data || data->dwData != kHandoverTag || !self) return FALSE;
+      // Only the cbData bytes the system copied over may be read; the text
+      // ends at its first NUL or there, whichever comes first.
+      const std::string_view bytes =
+          data->lpData ? std::string_view(static_cast<const char*>(data->lpData), data->cbData) : std::string_view();
+      auto handover = decode_handover(bytes);
       if (self->on_second_launch_) self->on_second_launch_(std::move(handover.args), std::move(handover.cwd));
       return TRUE;
     }
@@ -89,9 +93,9 @@ std::string current_directory() {
 }
 
 void hand_over(HWND receiver, const std::vector<std::string>& argv) {
-  const std::string text = win::encode_handover(current_directory(), argv);
+  const std::string text = encode_handover(current_directory(), argv);
   COPYDATASTRUCT data{};
-  data.dwData = win::kHandoverMarker;
+  data.dwData = kHandoverTag;
   data.cbData = static_cast<DWORD>(text.size());
   data.lpData = const_cast<char*>(text.data());
   SendMessageW(receiver, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));

@@ -2,7 +2,9 @@
 // named by CORVANE_PROBE_ID with its own command line and appends what
 // happens to the file named by CORVANE_PROBE_OUT:
 //   "first" / "independent" when it starts, then one "handover <cwd>|<args…>"
-//   line per later launch. A hand-over whose last argument is "--quit" ends it.
+//   line per later launch, followed by "url <url>" when the command-line URL
+//   rule accepted a URL from it. A hand-over whose last argument is "--quit"
+//   ends it.
 // A launch that hands over writes nothing and ends with status 0.
 #include <windows.h>
 // windows.h must come first.
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/deep_links.h"
 #include "platform/single_instance.h"
 #include "platform/windows/wide.h"
 
@@ -41,11 +44,13 @@ int wmain() {
   LocalFree(wide_args);
 
   const std::string id = corvane::platform::win::narrow(env(L"CORVANE_PROBE_ID"));
+  corvane::DeepLinks deep_links;
   auto claim = corvane::platform::claim_single_instance(
-      id, argv, [](std::vector<std::string> args, std::string cwd) {
+      id, argv, [&deep_links](std::vector<std::string> args, std::string cwd) {
         std::string line = "handover " + cwd;
         for (const auto& arg : args) line += "|" + arg;
         append_line(line);
+        if (auto urls = deep_links.apply(args)) append_line("url " + urls->front());
         if (!args.empty() && args.back() == "--quit") PostQuitMessage(0);
       });
   switch (claim.role) {
