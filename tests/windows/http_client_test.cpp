@@ -143,6 +143,12 @@ TEST(HttpClient, RefusesBadRedirectsAndUnreachableServers) {
   ASSERT_FALSE(refused.result);
   EXPECT_NE(refused.result.error().find(closed), std::string::npos) << refused.result.error();
   EXPECT_FALSE(fetch("ftp://127.0.0.1/x").result);
+
+  // A header value with a line break would smuggle in a header of its own.
+  const auto smuggled = fetch(server.url("/file"), {{"Authorization", "Bearer t\r\nX-Extra: 1"}});
+  ASSERT_FALSE(smuggled.result);
+  EXPECT_EQ(smuggled.result.error(), "Invalid value for the Authorization header");
+  EXPECT_EQ(smuggled.heads, 0);
 }
 
 TEST(HttpClient, HandlerErrorsStopTheTransfer) {

@@ -97,6 +97,11 @@ bool is_authorization(const Header& h) {
 }  // namespace
 
 Result<void> get(const Request& request, const HeadHandler& on_head, const ChunkHandler& on_chunk) {
+  // A line break in a header would let the value add headers of its own.
+  for (const auto& header : request.headers) {
+    if ((header.name + header.value).find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+      return fail("Invalid value for the " + header.name + " header");
+  }
   std::string url_text = request.url;
   auto first = win::parse_url(url_text);
   if (!first) return fail(first.error());
