@@ -58,10 +58,17 @@ TEST(Handover, RoundTripsOrdinaryArguments) {
 // A current directory that no longer exists cannot be read: it is sent empty.
 TEST(Handover, UnreadableCurrentDirectoryIsSentEmpty) {
   const auto before = std::filesystem::current_path();
-  char templ[] = "/tmp/corvane-cwd-XXXXXX";
-  ASSERT_NE(mkdtemp(templ), nullptr);
+  const auto templ = std::filesystem::temp_directory_path() / ("corvane-cwd-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(templ);
   std::filesystem::current_path(templ);
-  std::filesystem::remove(templ);
+  std::error_code removed;
+  std::filesystem::remove(templ, removed);
+  if (removed) {
+    // Windows keeps a process's current directory in use, so it cannot vanish.
+    std::filesystem::current_path(before);
+    std::filesystem::remove(templ);
+    GTEST_SKIP() << "the current directory cannot be removed here";
+  }
   const std::string cwd = current_dir_for_handover();
   std::filesystem::current_path(before);
   EXPECT_EQ(cwd, "");

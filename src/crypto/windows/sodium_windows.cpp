@@ -1,0 +1,28 @@
+#include "crypto/windows/sodium_windows.h"
+
+#include <sodium.h>
+
+namespace corvane::crypto::win {
+namespace {
+
+bool ready() {
+  static const bool initialised = sodium_init() >= 0;
+  return initialised;
+}
+
+}  // namespace
+
+bool ed25519_verify(std::span<const std::uint8_t, 64> signature, std::span<const std::uint8_t> message,
+                    std::span<const std::uint8_t, 32> public_key) {
+  return ready() && crypto_sign_ed25519_verify_detached(signature.data(), message.data(), message.size(),
+                                                        public_key.data()) == 0;
+}
+
+std::array<std::uint8_t, 64> blake2b_512(std::span<const std::uint8_t> data) {
+  std::array<std::uint8_t, 64> digest{};
+  ready();
+  crypto_generichash_blake2b(digest.data(), digest.size(), data.data(), data.size(), nullptr, 0);
+  return digest;
+}
+
+}  // namespace corvane::crypto::win

@@ -1,0 +1,146 @@
+#include <vector>
+
+#include "net/http_client.h"
+#include "net/windows/proxy_windows.h"
+#include "net/windows/url_windows.h"
+#include "net/windows/winhttp_handle.h"
+#include "platform/windows/wide.h"
+
+namespace corvane::net {
+namespace {
+
+using win::UniqueInternet;
+
+// Enough for any sane chain of redirects; a loop ends here with an error.
+constexpr int kMaxRedirects = 10;
+
+bool is_redirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+std::optional<std::wstring> query_header(HINTERNET request, DWORD which) {
+  DWORD size = 0;
+  WinHttpQueryHeaders(request, which, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER, &size,
+                      WINHTTP_NO_HEADER_INDEX);
+  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return std::nullopt;
+  std::wstring value(size / sizeof(wchar_t), L'\0');
+  if (!WinHttpQueryHeaders(request, which, WINHTTP_HEADER_NAME_BY_INDEX, value.data(), &size,
+                           WINHTTP_NO_HEADER_INDEX))
+    return std::nullopt;
+  value.resize(size / sizeof(wchar_t));
+  return value;
+}
+
+// Content-Length counts only as a plain decimal number.
+std::optional<std::uint64_t> content_length(HINTERNET request) {
+  const auto text = query_header(request, WINHTTP_QUERY_CONTENT_LENGTH);
+  if (!text || text->empty() || text->size() > 19) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const wchar_t c : *text) {
+    if (c < L'0' || c > L'9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - L'0');
+  }
+  return value;
+}
+
+struct Exchange {
+  UniqueInternet session, connection, request;
+  int status = 0;
+};
+
+// Sends one GET without following redirects and waits for the response head.
+Result<Exchange> send(const std::string& url_text, const win::Url& url, const std::vector<Header>& headers) {
+  Exchange ex;
+  const auto proxy = win::proxy_for(url);
+  ex.session.reset(WinHttpOpen(nullptr, proxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+                               proxy ? proxy->c_str() : WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+  if (!ex.session) return fail(win::winhttp_error("error creating the HTTP session"));
+  // No limit on resolving, connecting, sending or receiving: a slow download
+  // of a large installer must not be cut off.
+  WinHttpSetTimeouts(ex.session.get(), 0, 0, 0, 0);
+  ex.connection.reset(WinHttpConnect(ex.session.get(), url.host.c_str(), url.port, 0));
+  const std::string context = "error sending request for url (" + url_text + ")";
+  if (!ex.connection) return fail(win::winhttp_error(context));
+  ex.request.reset(WinHttpOpenRequest(ex.connection.get(), L"GET", url.path_and_query.c_str(), nullptr,
+                                      WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                      url.https ? WINHTTP_FLAG_SECURE : 0));
+  if (!ex.request) return fail(win::winhttp_error(context));
+  // Redirects are followed by hand, so that each hop is checked and the
+  // Authorization header stays with its origin.
+  DWORD disable = WINHTTP_DISABLE_REDIRECTS;
+  WinHttpSetOption(ex.request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &disable, sizeof(disable));
+  std::wstring header_block;
+  for (const auto& h : headers) header_block += platform::win::widen(h.name + ": " + h.value + "\r\n");
+  if (!WinHttpSendRequest(ex.request.get(), header_block.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : header_block.c_str(),
+                          header_block.empty() ? 0 : DWORD(-1L), WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
+      !WinHttpReceiveResponse(ex.request.get(), nullptr))
+    return fail(win::winhttp_error(context));
+  DWORD status = 0;
+  DWORD size = sizeof(status);
+  if (!WinHttpQueryHeaders(ex.request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
+    return fail(win::winhttp_error(context));
+  ex.status = static_cast<int>(status);
+  return ex;
+}
+
+bool is_authorization(const Header& h) {
+  if (h.name.size() != 13) return false;
+  for (std::size_t i = 0; i < 13; ++i) {
+    char c = h.name[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != "authorization"[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<void> get(const Request& request, const HeadHandler& on_head, const ChunkHandler& on_chunk) {
+  // A line break in a header would let the value add headers of its own.
+  for (const auto& header : request.headers) {
+    if ((header.name + header.value).find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+      return fail("Invalid value for the " + header.name + " header");
+  }
+  std::string url_text = request.url;
+  auto first = win::parse_url(url_text);
+  if (!first) return fail(first.error());
+  const win::Url origin = *first;
+  win::Url url = *first;
+  for (int redirects = 0;; ++redirects) {
+    std::vector<Header> headers;
+    for (const auto& h : request.headers)
+      if (!is_authorization(h) || url.same_origin(origin)) headers.push_back(h);
+    auto exchange = send(url_text, url, headers);
+    if (!exchange) return fail(exchange.error());
+    if (is_redirect(exchange->status)) {
+      const auto location = query_header(exchange->request.get(), WINHTTP_QUERY_LOCATION);
+      if (location) {
+        if (redirects >= kMaxRedirects)
+          return fail("error following redirect for url (" + url_text + "): too many redirects");
+        url_text = win::resolve_location(url_text, platform::win::narrow(*location));
+        auto next = win::parse_url(url_text);
+        if (!next) return fail("error following redirect: " + next.error());
+        url = *next;
+        continue;
+      }
+    }
+    ResponseHead head{exchange->status, content_length(exchange->request.get())};
+    if (auto accepted = on_head(head); !accepted) return accepted;
+    std::vector<std::uint8_t> buffer;
+    while (true) {
+      DWORD available = 0;
+      if (!WinHttpQueryDataAvailable(exchange->request.get(), &available))
+        return fail(win::winhttp_error("error decoding response body"));
+      if (available == 0) return {};
+      buffer.resize(available);
+      DWORD read = 0;
+      if (!WinHttpReadData(exchange->request.get(), buffer.data(), available, &read))
+        return fail(win::winhttp_error("error decoding response body"));
+      if (read == 0) return {};
+      if (auto accepted = on_chunk(std::span<const std::uint8_t>(buffer.data(), read)); !accepted) return accepted;
+    }
+  }
+}
+
+}  // namespace corvane::net

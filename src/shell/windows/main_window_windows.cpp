@@ -1,0 +1,133 @@
+#include "shell/windows/main_window_windows.h"
+
+#include "platform/os_error.h"
+
+namespace corvane::shell::win {
+namespace {
+
+constexpr wchar_t kClassName[] = L"CorvaneMainWindow";
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
+constexpr DWORD kExStyle = WS_EX_APPWINDOW;
+constexpr COLORREF kPageBackground = RGB(0x16, 0x16, 0x18);
+constexpr COLORREF kSecondaryText = RGB(0xa1, 0xa1, 0xaa);
+
+int scale(int logical, UINT dpi) { return MulDiv(logical, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI); }
+
+UINT system_dpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : USER_DEFAULT_SCREEN_DPI;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
+}
+
+bool register_class(WNDPROC procedure) {
+  static const bool registered = [procedure] {
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof(window_class);
+    window_class.style = CS_HREDRAW | CS_VREDRAW;
+    window_class.lpfnWndProc = procedure;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    window_class.hbrBackground = CreateSolidBrush(kPageBackground);
+    window_class.lpszClassName = kClassName;
+    // The application icon group (32512), in the sizes the shell asks for.
+    window_class.hIcon = static_cast<HICON>(LoadImageW(window_class.hInstance, MAKEINTRESOURCEW(32512),
+                                                       IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
+    window_class.hIconSm = static_cast<HICON>(LoadImageW(window_class.hInstance, MAKEINTRESOURCEW(32512),
+                                                         IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+    return RegisterClassExW(&window_class) != 0;
+  }();
+  return registered;
+}
+
+}  // namespace
+
+SIZE MainWindow::outer_size(int inner_width, int inner_height, UINT dpi) const {
+  RECT rect{0, 0, scale(inner_width, dpi), scale(inner_height, dpi)};
+  AdjustWindowRectEx(&rect, kStyle, FALSE, kExStyle);
+  return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+Result<std::unique_ptr<MainWindow>> MainWindow::create(const WindowSettings& settings) {
+  if (!register_class(&window_proc)) return fail(platform::last_os_error_text());
+  std::unique_ptr<MainWindow> self(new MainWindow(settings));
+  const UINT dpi = system_dpi();
+  const SIZE size = self->outer_size(settings.width, settings.height, dpi);
+  // Centred on the primary monitor's work area; a display smaller than the
+  // window does not shrink it.
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const int x = work.left + ((work.right - work.left) - size.cx) / 2;
+  const int y = work.top + ((work.bottom - work.top) - size.cy) / 2;
+  self->window_ = CreateWindowExW(kExStyle, kClassName, settings.title.c_str(), kStyle, x, y, size.cx, size.cy,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), self.get());
+  if (!self->window_) return fail(platform::last_os_error_text());
+  ShowWindow(self->window_, SW_SHOWNORMAL);
+  UpdateWindow(self->window_);
+  SetForegroundWindow(self->window_);
+  return self;
+}
+
+MainWindow::~MainWindow() {
+  if (window_ && IsWindow(window_)) {
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+  }
+}
+
+void MainWindow::focus() const {
+  SetForegroundWindow(window_);
+  SetFocus(window_);
+}
+
+int MainWindow::run_message_loop() {
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
+
+LRESULT CALLBACK MainWindow::window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* created = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    created->window_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+  }
+  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, wparam, lparam);
+  return self->handle_message(message, wparam, lparam);
+}
+
+LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_GETMINMAXINFO: {
+      // The user can shrink the window down to the minimum inner size, with
+      // no upper limit.
+      const SIZE min = outer_size(settings_.min_width, settings_.min_height, system_dpi());
+      auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+      info->ptMinTrackSize = {min.cx, min.cy};
+      return 0;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(window_, &paint);
+      RECT client;
+      GetClientRect(window_, &client);
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, kSecondaryText);
+      DrawTextW(dc, L"The page needs the WebView2 runtime, which this build does not include.", -1, &client,
+                DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+      EndPaint(window_, &paint);
+      return 0;
+    }
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(window_, message, wparam, lparam);
+  }
+}
+
+}  // namespace corvane::shell::win

@@ -1,0 +1,165 @@
+// The launcher's own commands on Windows, end to end: a download through
+// WinHTTP from a loopback server, verified and started; an uninstall that ends
+// the app's running program, removes its folder and starts the uninstaller it
+// found in the registry (filled with the system's own `reg add`).
+#include <httplib.h>
+// httplib.h brings winsock2.h, which must precede windows.h.
+#include <gtest/gtest.h>
+#include <tlhelp32.h>
+
+#include <mutex>
+#include <thread>
+
+#include "commands/download.h"
+#include "commands/uninstall.h"
+#include "crypto/sha256.h"
+#include "platform/folders.h"
+#include "platform/os_error.h"
+#include "platform/process.h"
+#include "platform/windows/handles.h"
+#include "platform/windows/wide.h"
+#include "test_support.h"
+
+using namespace corvane;
+
+namespace {
+
+class RecordingSink final : public EventSink {
+ public:
+  void emit(std::string_view event, const Json& payload) override {
+    std::lock_guard guard(lock_);
+    events_.push_back(std::string(event) + " " + payload.dump());
+  }
+  std::vector<std::string> events() {
+    std::lock_guard guard(lock_);
+    return events_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::string> events_;
+};
+
+bool process_running(const std::wstring& image) {
+  platform::win::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  for (bool more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry))
+    if (_wcsicmp(entry.szExeFile, image.c_str()) == 0) return true;
+  return false;
+}
+
+std::string sha256_hex(const std::string& data) {
+  crypto::Sha256 hash;
+  hash.update(std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+  return crypto::to_hex(hash.finish());
+}
+
+// An app folder of this test run under the real application data folder,
+// removed again at the end.
+class AppFolder {
+ public:
+  explicit AppFolder(const std::string& slug) : slug_(slug) {
+    path_ = platform::app_data_folder().value() / "apps" / slug;
+    std::filesystem::remove_all(path_);
+  }
+  ~AppFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  const std::string& slug() const { return slug_; }
+
+ private:
+  std::string slug_;
+  std::filesystem::path path_;
+};
+
+}  // namespace
+
+TEST(Commands, DownloadAndRunThroughWinHttpVerifiesAndStarts) {
+  const std::string program = test::read_file(test::program_folder() / "recorder.exe");
+  httplib::Server server;
+  server.Get("/app.exe", [&](const httplib::Request& req, httplib::Response& res) {
+    if (req.get_header_value("Authorization") != "Bearer tok") {
+      res.status = 403;
+      return;
+    }
+    res.set_content(program, "application/octet-stream");
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/app.exe";
+
+  AppFolder folder("wintest-" + std::to_string(GetCurrentProcessId()));
+  test::TempFolder records;
+  const auto record = records.path() / "started.txt";
+  SetEnvironmentVariableW(L"CORVANE_RECORD", record.c_str());
+  RecordingSink sink;
+  const auto path = download_and_run(sink, {folder.slug(), url, "tok", sha256_hex(program), "Notes.exe"});
+  ASSERT_TRUE(path) << path.error();
+  EXPECT_EQ(*path, platform::win::narrow((folder.path() / "Notes.exe").wstring()));
+  ASSERT_TRUE(test::wait_until([&] { return !test::read_file(record).empty(); }));
+  const auto events = sink.events();
+  ASSERT_FALSE(events.empty());
+  const Json last{{"slug", folder.slug()}, {"pct", 100}, {"downloaded", program.size()}, {"total", program.size()}};
+  EXPECT_EQ(events.back(), "download-progress " + last.dump());
+
+  // A wrong digest deletes the file; a refused request creates none.
+  const auto mismatch = download_and_run(sink, {folder.slug(), url, "tok", std::string(64, '0'), "Bad.exe"});
+  EXPECT_EQ(mismatch.error(), "Checksum mismatch \u2014 download corrupted");
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "Bad.exe"));
+  const auto refused = download_and_run(sink, {folder.slug(), url, "wrong", sha256_hex(program), "Other.exe"});
+  EXPECT_EQ(refused.error(), "Download failed (HTTP 403 Forbidden)");
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "Other.exe"));
+  SetEnvironmentVariableW(L"CORVANE_RECORD", nullptr);
+
+  // run_file on a file that is gone fails with the system's text.
+  EXPECT_EQ(run_file((folder.path() / "Gone.exe").string()).error(), platform::os_error_text(2));
+  server.stop();
+  thread.join();
+}
+
+TEST(Commands, UninstallEndsTheAppRemovesItsFolderAndStartsTheFoundUninstaller) {
+  AppFolder folder("wintest-u-" + std::to_string(GetCurrentProcessId()));
+  std::filesystem::create_directories(folder.path());
+  std::filesystem::copy_file(test::program_folder() / "recorder.exe", folder.path() / "WinTestNotes.EXE");
+  SetEnvironmentVariableW(L"CORVANE_STAY", L"60");
+  ASSERT_TRUE(platform::start_detached(folder.path() / "WinTestNotes.EXE"));
+  SetEnvironmentVariableW(L"CORVANE_STAY", nullptr);
+  ASSERT_TRUE(test::wait_until([] { return process_running(L"WinTestNotes.EXE"); }));
+
+  // The current user's entry matches first but has no uninstall string, so the
+  // search goes on into the machine-wide entries.
+  test::TempFolder uninstaller;
+  const auto tool = uninstaller.path() / "unins000.exe";
+  std::filesystem::copy_file(test::program_folder() / "recorder.exe", tool);
+  const std::wstring hkcu = L"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\CorvaneWinTestA";
+  const std::wstring hklm = L"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\CorvaneWinTestB";
+  auto reg = [](const std::vector<std::wstring>& args) { return test::run_and_wait(L"reg.exe", args); };
+  ASSERT_EQ(reg({L"add", hkcu, L"/v", L"DisplayName", L"/t", L"REG_SZ", L"/d", L"CorvaneWinTest Notes 2.4.1", L"/f"}), 0);
+  ASSERT_EQ(reg({L"add", hklm, L"/v", L"DisplayName", L"/t", L"REG_SZ", L"/d", L"CorvaneWinTest Notes 2.4.1", L"/f"}), 0);
+  ASSERT_EQ(reg({L"add", hklm, L"/v", L"UninstallString", L"/t", L"REG_SZ", L"/d",
+                 L"\"" + tool.wstring() + L"\" /uninstall", L"/f"}),
+            0);
+
+  // The prefix rule: a longer name than the display name finds nothing.
+  EXPECT_FALSE(find_uninstall_command("CorvaneWinTest Notes 2.4.1 Pro"));
+  EXPECT_EQ(find_uninstall_command("corvanewintest notes 2"), "\"" + platform::win::narrow(tool.wstring()) + "\" /uninstall");
+
+  const auto record = uninstaller.path() / "uninstalled.txt";
+  SetEnvironmentVariableW(L"CORVANE_RECORD", record.c_str());
+  const auto started = uninstall_app(folder.slug(), "corvanewintest notes 2");
+  ASSERT_TRUE(started) << started.error();
+  EXPECT_TRUE(*started);
+  EXPECT_FALSE(process_running(L"WinTestNotes.EXE"));
+  EXPECT_FALSE(std::filesystem::exists(folder.path()));
+  EXPECT_TRUE(test::wait_until([&] { return test::read_file(record).find("/uninstall") != std::string::npos; }));
+  SetEnvironmentVariableW(L"CORVANE_RECORD", nullptr);
+  reg({L"delete", hkcu, L"/f"});
+  reg({L"delete", hklm, L"/f"});
+
+  // Nothing left to find: no folder, no entry.
+  EXPECT_EQ(uninstall_app(folder.slug(), "CorvaneWinTest Notes"), false);
+}
