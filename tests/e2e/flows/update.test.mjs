@@ -54,7 +54,9 @@ test('a minimum version above the running one requires the update, which ends th
   try {
     await launcher.waitText('Update required');
     await launcher.screenshot('22-update-required');
-    await launcher.click('Update now');
+    const updateNow = await launcher.waitText('Update now', { tag: 'button' });
+    // The launcher may end before the driver has answered the click.
+    await updateNow.click().catch(() => {});
     assert.equal(await launcher.exitStatus(30000), 0);
     await waitFor(() => {
       try {
