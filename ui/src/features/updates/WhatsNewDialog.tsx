@@ -3,6 +3,7 @@ import { useEffect, useState } from 'react';
 import { getVersion } from '../../lib/host';
 import { ChangelogTimeline } from './ChangelogTimeline';
 import { fetchChangelog, type ChangelogEntry } from './changelog';
+import '../../components/dialog.css';
 import './updates.css';
 
 type Body = { kind: 'loading' } | { kind: 'failed' } | { kind: 'ready'; entries: ChangelogEntry[] };
@@ -30,7 +31,7 @@ export function WhatsNewDialog({ onClose }: { onClose: () => void }) {
 
   return (
     <div
-      className="whats-new-backdrop"
+      className="dialog-backdrop"
       onClick={(event) => {
         if (event.target === event.currentTarget) onClose();
       }}
