@@ -1,4 +1,5 @@
 import { Button } from '../../components/Button';
+import { ProgressBar } from '../../components/ProgressBar';
 import type { CardState } from './cardState';
 
 interface ActionAreaProps {
@@ -30,16 +31,7 @@ export function ActionArea({ state, progress, onInstall, onOpen, onUninstall }: 
     case 'downloading':
       return (
         <div className="download">
-          <div
-            className="download-track"
-            role="progressbar"
-            aria-label="Download progress"
-            aria-valuemin={0}
-            aria-valuemax={100}
-            aria-valuenow={progress}
-          >
-            <div className="download-fill" style={{ width: `${progress}%` }} />
-          </div>
+          <ProgressBar className="download-track" label="Download progress" percent={progress} />
           <div className="download-text">Downloading {progress}%</div>
         </div>
       );

@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 
+import { ProgressBar } from '../../components/ProgressBar';
 import { failureMessage } from '../../lib/errors';
 import { formatActivityTime, formatCredits, formatResetDate, isValidDate } from '../../lib/format';
 import type { AiUsage } from '../../lib/types';
@@ -50,16 +51,7 @@ function UsageFiguresView({ usage }: { usage: UsageFigures }) {
             {formatCredits(usage.allowanceRemainingCredits)} / {formatCredits(usage.monthlyAllowanceCredits)} left
           </span>
         </div>
-        <div
-          className="usage-bar"
-          role="progressbar"
-          aria-label="Allowance left"
-          aria-valuemin={0}
-          aria-valuemax={100}
-          aria-valuenow={share}
-        >
-          <div className="usage-bar-fill" style={{ width: `${share}%` }} />
-        </div>
+        <ProgressBar className="usage-bar" label="Allowance left" percent={share} />
         {isValidDate(usage.resetsAt) && (
           <div className="usage-resets">Resets on {formatResetDate(usage.resetsAt)}</div>
         )}
