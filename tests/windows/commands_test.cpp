@@ -5,7 +5,6 @@
 #include <httplib.h>
 // httplib.h brings winsock2.h, which must precede windows.h.
 #include <gtest/gtest.h>
-#include <tlhelp32.h>
 
 #include <mutex>
 #include <thread>
@@ -39,15 +38,6 @@ class RecordingSink final : public EventSink {
   std::mutex lock_;
   std::vector<std::string> events_;
 };
-
-bool process_running(const std::wstring& image) {
-  platform::win::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof(entry);
-  for (bool more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry))
-    if (_wcsicmp(entry.szExeFile, image.c_str()) == 0) return true;
-  return false;
-}
 
 std::string sha256_hex(const std::string& data) {
   crypto::Sha256 hash;
@@ -128,7 +118,7 @@ TEST(Commands, UninstallEndsTheAppRemovesItsFolderAndStartsTheFoundUninstaller) 
   SetEnvironmentVariableW(L"CORVANE_STAY", L"60");
   ASSERT_TRUE(platform::start_detached(folder.path() / "WinTestNotes.EXE"));
   SetEnvironmentVariableW(L"CORVANE_STAY", nullptr);
-  ASSERT_TRUE(test::wait_until([] { return process_running(L"WinTestNotes.EXE"); }));
+  ASSERT_TRUE(test::wait_until([] { return test::process_running(L"WinTestNotes.EXE"); }));
 
   // The current user's entry matches first but has no uninstall string, so the
   // search goes on into the machine-wide entries.
@@ -153,7 +143,7 @@ TEST(Commands, UninstallEndsTheAppRemovesItsFolderAndStartsTheFoundUninstaller) 
   const auto started = uninstall_app(folder.slug(), "corvanewintest notes 2");
   ASSERT_TRUE(started) << started.error();
   EXPECT_TRUE(*started);
-  EXPECT_FALSE(process_running(L"WinTestNotes.EXE"));
+  EXPECT_FALSE(test::process_running(L"WinTestNotes.EXE"));
   EXPECT_FALSE(std::filesystem::exists(folder.path()));
   EXPECT_TRUE(test::wait_until([&] { return test::read_file(record).find("/uninstall") != std::string::npos; }));
   SetEnvironmentVariableW(L"CORVANE_RECORD", nullptr);

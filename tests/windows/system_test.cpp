@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <knownfolders.h>
 #include <shlobj.h>
-#include <tlhelp32.h>
 
 #include "platform/folders.h"
 #include "platform/os_error.h"
@@ -46,15 +45,6 @@ class ScopedEnv {
   const wchar_t* name_;
   std::optional<std::wstring> old_;
 };
-
-bool process_running(const std::wstring& image) {
-  platform::win::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof(entry);
-  for (bool more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry))
-    if (_wcsicmp(entry.szExeFile, image.c_str()) == 0) return true;
-  return false;
-}
 
 }  // namespace
 
@@ -118,9 +108,9 @@ TEST(Process, StartsAFileWithoutArgumentsAndDoesNotWait) {
   ASSERT_TRUE(test::wait_until([&] { return !test::read_file(record).empty(); }));
   // The program sees only its own (quoted) path: no arguments.
   EXPECT_EQ(test::read_file(record), "\"" + platform::win::narrow(app.wstring()) + "\"\n");
-  EXPECT_TRUE(process_running(L"Notes App.exe"));
+  EXPECT_TRUE(test::process_running(L"Notes App.exe"));
   platform::end_app_processes(folder.path());
-  EXPECT_TRUE(test::wait_until([] { return !process_running(L"Notes App.exe"); }));
+  EXPECT_TRUE(test::wait_until([] { return !test::process_running(L"Notes App.exe"); }));
 }
 
 TEST(Process, EndsTheAppsProgramsSoItsFolderCanBeRemoved) {
@@ -133,10 +123,10 @@ TEST(Process, EndsTheAppsProgramsSoItsFolderCanBeRemoved) {
   const auto started = platform::start_detached(app_folder / "NotesRunner.EXE");
   SetEnvironmentVariableW(L"CORVANE_STAY", nullptr);
   ASSERT_TRUE(started) << started.error();
-  ASSERT_TRUE(test::wait_until([] { return process_running(L"NotesRunner.EXE"); }));
+  ASSERT_TRUE(test::wait_until([] { return test::process_running(L"NotesRunner.EXE"); }));
 
   platform::end_app_processes(app_folder);
-  EXPECT_FALSE(process_running(L"NotesRunner.EXE"));
+  EXPECT_FALSE(test::process_running(L"NotesRunner.EXE"));
   std::error_code ec;
   std::filesystem::remove_all(app_folder, ec);
   EXPECT_FALSE(ec) << ec.message();

@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include <tlhelp32.h>
+
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -46,6 +48,15 @@ int run_and_wait(const std::wstring& program, const std::vector<std::wstring>& a
   DWORD code = 0;
   GetExitCodeProcess(info.hProcess, &code);
   return static_cast<int>(code);
+}
+
+bool process_running(const std::wstring& image) {
+  platform::win::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  for (bool more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry))
+    if (_wcsicmp(entry.szExeFile, image.c_str()) == 0) return true;
+  return false;
 }
 
 bool wait_until(const std::function<bool()>& ready, std::chrono::seconds limit) {

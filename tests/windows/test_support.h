@@ -35,6 +35,9 @@ int run_and_wait(const std::wstring& program, const std::vector<std::wstring>& a
 // Polls until `ready` holds or the limit passes; true when it held.
 bool wait_until(const std::function<bool()>& ready, std::chrono::seconds limit = std::chrono::seconds(30));
 
+// Whether a process with this image name (compared without regard to case) runs.
+bool process_running(const std::wstring& image);
+
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& content);
 
