@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
 #include "platform/installer_start.h"
+#include "platform/spawn_lock_linux.h"
 
 extern char** environ;
 
@@ -47,8 +49,11 @@ Result<void> start_installer(const InstallerStart& start) {
   posix_spawn_file_actions_addopen(&actions.value, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
 
   pid_t pid = 0;
-  const int error =
-      posix_spawn(&pid, program.c_str(), &actions.value, &attributes.value, argv.data(), environ);
+  int error = 0;
+  {
+    std::shared_lock starting(spawn_lock());
+    error = posix_spawn(&pid, program.c_str(), &actions.value, &attributes.value, argv.data(), environ);
+  }
   if (error != 0) return fail(errno_text(error));
   return {};
 }

@@ -3,8 +3,10 @@
 #include <glib.h>
 
 #include <memory>
+#include <shared_mutex>
 
 #include "platform/opener.h"
+#include "platform/spawn_lock_linux.h"
 
 namespace corvane::platform {
 
@@ -14,6 +16,8 @@ Result<void> open_with_default_handler(const std::string& target) {
   if (target.empty() || target.front() == '-') return fail("Cannot open " + target);
   gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(target.c_str()), nullptr};
   GError* error = nullptr;
+  // g_spawn_async returns once the program has been executed.
+  std::shared_lock starting(spawn_lock());
   const gboolean ok = g_spawn_async(
       nullptr, argv, nullptr,
       static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),

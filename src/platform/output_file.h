@@ -1,7 +1,8 @@
 #pragma once
-// A file written from the start: created, or truncated when it exists. Writes
-// go straight to the system in the caller's chunk sizes, so memory use does not
-// depend on the file's size. Failures carry the system's error text.
+// A file written from the start: created, or truncated when it exists (or
+// refused, when the caller needs a file of its own). Writes go straight to
+// the system in the caller's chunk sizes, so memory use does not depend on
+// the file's size. Failures carry the system's error text.
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -15,10 +16,15 @@ enum class FileAccess {
   OwnerOnly,  // readable and writable by the owner alone (0600 on Linux)
 };
 
+enum class IfExists {
+  Truncate,  // an existing file is emptied and written anew
+  Fail,      // an existing file is an error ("File exists")
+};
+
 class OutputFile {
  public:
-  static Result<OutputFile> create(const std::filesystem::path& path,
-                                   FileAccess access = FileAccess::Default);
+  static Result<OutputFile> create(const std::filesystem::path& path, FileAccess access = FileAccess::Default,
+                                   IfExists if_exists = IfExists::Truncate);
 
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&& other) noexcept;
@@ -29,6 +35,7 @@ class OutputFile {
   // Writes every byte, repeating partial writes.
   Result<void> write_all(std::span<const std::uint8_t> bytes);
   // Completes pending writes and closes; the file is closed even on failure.
+  // Once it returns, the file can be started as a program.
   Result<void> close();
 
  private:

@@ -3,19 +3,24 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
+#include <shared_mutex>
 #include <utility>
 
 #include "platform/os_error.h"
 #include "platform/output_file.h"
+#include "platform/spawn_lock_linux.h"
 
 namespace corvane::platform {
 
-Result<OutputFile> OutputFile::create(const std::filesystem::path& path, FileAccess access) {
+Result<OutputFile> OutputFile::create(const std::filesystem::path& path, FileAccess access,
+                                      IfExists if_exists) {
   const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
   // Close-on-exec matters: a program started by another thread while this file
-  // is open must not inherit it, or starting this very file later fails with
-  // "Text file busy".
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  // is open must not keep it open, or starting this very file later fails with
+  // "Text file busy" (see spawn_lock_linux.h for the moment before the exec).
+  const int existing = if_exists == IfExists::Fail ? O_EXCL : O_TRUNC;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | existing | O_CLOEXEC, mode);
   if (fd < 0) return fail(last_os_error_text());
   // An existing file keeps its old mode through O_CREAT; narrow it explicitly.
   if (access == FileAccess::OwnerOnly && ::fchmod(fd, 0600) != 0) {
@@ -56,6 +61,9 @@ Result<void> OutputFile::write_all(std::span<const std::uint8_t> bytes) {
 Result<void> OutputFile::close() {
   const int fd = static_cast<int>(std::exchange(handle_, -1));
   if (fd < 0) return {};
+  // Waits for programs being started right now to reach their exec, so that
+  // none of them still holds this file afterwards.
+  std::unique_lock closing(spawn_lock());
   // Linux writes have completed once write() returns; close() still reports
   // deferred errors (for example of network file systems).
   if (::close(fd) != 0 && errno != EINTR) return fail(last_os_error_text());

@@ -12,11 +12,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
+#include <shared_mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/os_error.h"
 #include "platform/process.h"
+#include "platform/spawn_lock_linux.h"
 
 extern char** environ;
 
@@ -45,7 +48,11 @@ Result<void> spawn_detached(const char* program, std::vector<char*> argv) {
   posix_spawnattr_setsigdefault(&attr, &all);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
-  const int error = ::posix_spawn(&pid, program, nullptr, &attr, argv.data(), environ);
+  int error = 0;
+  {
+    std::shared_lock starting(spawn_lock());
+    error = ::posix_spawn(&pid, program, nullptr, &attr, argv.data(), environ);
+  }
   posix_spawnattr_destroy(&attr);
   if (error != 0) return fail(os_error_text(error));
   reap_in_background(pid);

@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <shared_mutex>
 
 #include "platform/relaunch.h"
+#include "platform/spawn_lock_linux.h"
 
 extern char** environ;
 
@@ -15,8 +17,12 @@ Result<void> start_new_copy(const std::vector<std::string>& args) {
   for (auto& a : copy) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  // /proc/self/exe is this executable even if its file was replaced since.
-  const int rc = posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ);
+  int rc = 0;
+  {
+    std::shared_lock starting(spawn_lock());
+    // /proc/self/exe is this executable even if its file was replaced since.
+    rc = posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ);
+  }
   if (rc != 0) return fail(std::string(std::strerror(rc)) + " (os error " + std::to_string(rc) + ")");
   return {};
 }

@@ -1,20 +1,14 @@
 #include "update/placement.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <memory>
 #include <random>
 #include <system_error>
 
+#include "platform/output_file.h"
 #include "update/zip_extract.h"
 
 namespace corvane::update {
 namespace fs = std::filesystem;
 namespace {
-
-std::string os_message(int code) {
-  return std::generic_category().message(code) + " (os error " + std::to_string(code) + ")";
-}
 
 std::string random_suffix() {
   static constexpr std::string_view kChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -29,21 +23,13 @@ std::string os_message(const std::error_code& ec) {
   return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
 }
 
-struct FileClose {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-// Creates the file exclusively ("x"): the folder is new, so an existing file
-// means something else is at work in it.
+// Creates the file exclusively: the folder is new, so an existing file means
+// something else is at work in it.
 Result<void> write_new_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  errno = 0;
-  std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.string().c_str(), "wbx"));
-  if (!file) return fail(os_message(errno));
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-    return fail(os_message(errno));
-  }
-  if (std::fclose(file.release()) != 0) return fail(os_message(errno));
-  return {};
+  auto file = platform::OutputFile::create(path, platform::FileAccess::OwnerOnly, platform::IfExists::Fail);
+  if (!file) return fail(file.error());
+  if (auto written = file->write_all(bytes); !written) return fail(written.error());
+  return file->close();
 }
 
 Result<PlacedInstaller> find_in_folder(const fs::path& folder) {

@@ -43,8 +43,10 @@ TEST(DownloadConcurrency, DownloadsOfDifferentAppsOverlap) {
   };
   auto first = run("alpha");
   auto second = run("beta");
-  EXPECT_TRUE(first.get());
-  EXPECT_TRUE(second.get());
+  for (auto* call : {&first, &second}) {
+    const auto result = call->get();
+    EXPECT_TRUE(result) << result.error();
+  }
   EXPECT_EQ(most_in_flight, 2);
   for (const char* slug : {"alpha", "beta"}) {
     EXPECT_TRUE(appears_within_seconds(home.apps() / slug / "app.sh.ran", 5));

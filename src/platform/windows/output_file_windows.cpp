@@ -12,8 +12,9 @@ HANDLE as_handle(std::intptr_t value) { return reinterpret_cast<HANDLE>(value); 
 
 // Files under the user's profile already carry the user's own permissions, so
 // both access kinds create the file with the folder's inherited security.
-Result<OutputFile> OutputFile::create(const std::filesystem::path& path, FileAccess) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+Result<OutputFile> OutputFile::create(const std::filesystem::path& path, FileAccess, IfExists if_exists) {
+  const DWORD disposition = if_exists == IfExists::Fail ? CREATE_NEW : CREATE_ALWAYS;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return fail(last_os_error_text());
   return OutputFile(reinterpret_cast<std::intptr_t>(file));
@@ -38,7 +39,8 @@ Result<void> OutputFile::write_all(std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     const DWORD piece = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
     DWORD written = 0;
-    if (!WriteFile(as_handle(handle_), bytes.data(), piece, &written, nullptr)) return fail(last_os_error_text());
+    if (!WriteFile(as_handle(handle_), bytes.data(), piece, &written, nullptr))
+      return fail(last_os_error_text());
     bytes = bytes.subspan(written);
   }
   return {};

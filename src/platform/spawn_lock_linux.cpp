@@ -1,0 +1,10 @@
+#include "platform/spawn_lock_linux.h"
+
+namespace corvane::platform {
+
+std::shared_mutex& spawn_lock() {
+  static std::shared_mutex lock;
+  return lock;
+}
+
+}  // namespace corvane::platform
