@@ -1,6 +1,7 @@
 #include <openssl/evp.h>
 
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 #include "crypto/blake2b.h"
@@ -16,6 +17,33 @@ Blake2b512Digest blake2b512(std::span<const std::uint8_t> data) {
       length != digest.size()) {
     throw std::runtime_error("OpenSSL could not compute a BLAKE2b-512 digest");
   }
+  return digest;
+}
+
+struct Blake2b512::State {
+  struct Free {
+    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+  };
+  std::unique_ptr<EVP_MD_CTX, Free> ctx{EVP_MD_CTX_new()};
+};
+
+Blake2b512::Blake2b512() : state_(std::make_unique<State>()) {
+  if (!state_->ctx) throw std::bad_alloc();
+  if (EVP_DigestInit_ex(state_->ctx.get(), EVP_blake2b512(), nullptr) != 1) {
+    throw std::runtime_error("OpenSSL could not compute a BLAKE2b-512 digest");
+  }
+}
+
+Blake2b512::~Blake2b512() = default;
+
+void Blake2b512::update(std::span<const std::uint8_t> bytes) {
+  EVP_DigestUpdate(state_->ctx.get(), bytes.data(), bytes.size());
+}
+
+Blake2b512Digest Blake2b512::finish() {
+  Blake2b512Digest digest{};
+  unsigned int length = 0;
+  EVP_DigestFinal_ex(state_->ctx.get(), digest.data(), &length);
   return digest;
 }
 

@@ -96,12 +96,13 @@ Result<Signature> decode_signature(std::string_view text) {
   return signature;
 }
 
-Result<void> verify(const PublicKey& key, const Signature& signature, std::span<const std::uint8_t> data) {
+Result<void> verify(const PublicKey& key, const Signature& signature, std::span<const std::uint8_t> data,
+                    const std::optional<Blake2b512Digest>& data_digest) {
   if (key.key_id != signature.key_id) return fail(std::string(kOtherKey));
 
   bool valid = false;
   if (signature.prehashed) {
-    const Blake2b512Digest digest = blake2b512(data);
+    const Blake2b512Digest digest = data_digest ? *data_digest : blake2b512(data);
     valid = ed25519_verify(key.key, digest, signature.signature);
   } else {
     valid = ed25519_verify(key.key, data, signature.signature);
@@ -120,12 +121,13 @@ Result<void> verify(const PublicKey& key, const Signature& signature, std::span<
 }
 
 Result<void> verify_base64(std::string_view public_key_text, std::string_view signature_text,
-                           std::span<const std::uint8_t> data) {
+                           std::span<const std::uint8_t> data,
+                           const std::optional<Blake2b512Digest>& data_digest) {
   auto key = decode_public_key(public_key_text);
   if (!key) return fail(key.error());
   auto signature = decode_signature(signature_text);
   if (!signature) return fail(signature.error());
-  return verify(*key, *signature, data);
+  return verify(*key, *signature, data, data_digest);
 }
 
 }  // namespace corvane::crypto::minisign

@@ -5,11 +5,13 @@
 // signature that binds the trusted comment to the signature.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "core/result.h"
+#include "crypto/blake2b.h"
 
 namespace corvane::crypto::minisign {
 
@@ -42,10 +44,15 @@ Result<PublicKey> decode_public_key(std::string_view text);
 Result<Signature> decode_signature(std::string_view text);
 
 // Checks key id, then the signature over `data`, then the global signature.
-Result<void> verify(const PublicKey& key, const Signature& signature, std::span<const std::uint8_t> data);
+// `data_digest`, when given, is the BLAKE2b-512 digest of `data` computed while
+// the data arrived: an `ED` signature is then checked without another pass
+// over the data.
+Result<void> verify(const PublicKey& key, const Signature& signature, std::span<const std::uint8_t> data,
+                    const std::optional<Blake2b512Digest>& data_digest = std::nullopt);
 
 // decode_public_key + decode_signature + verify, in that order.
 Result<void> verify_base64(std::string_view public_key_text, std::string_view signature_text,
-                           std::span<const std::uint8_t> data);
+                           std::span<const std::uint8_t> data,
+                           const std::optional<Blake2b512Digest>& data_digest = std::nullopt);
 
 }  // namespace corvane::crypto::minisign

@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "net/http_client.h"
+#include "platform/memory_advice.h"
 
 namespace corvane::update {
 
-Result<std::vector<std::uint8_t>> download_update(const std::string& url, const std::string& user_agent,
-                                                  const Progress& progress) {
+Result<DownloadedUpdate> download_update(const std::string& url, const std::string& user_agent,
+                                         const Progress& progress) {
   std::vector<std::uint8_t> buffer;
+  crypto::Blake2b512 hash;
   net::Request request{url, {{"Accept", "application/octet-stream"}, {"User-Agent", user_agent}}};
   auto done = net::get(
       request,
@@ -20,18 +22,20 @@ Result<std::vector<std::uint8_t>> download_update(const std::string& url, const 
         // that a false header cannot demand memory before any byte arrives.
         if (head.content_length) {
           buffer.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*head.content_length, 512u << 20)));
+          platform::advise_large_buffer(buffer.data(), buffer.capacity());
         }
         if (progress.started) progress.started(head.content_length);
         return {};
       },
       [&](std::span<const std::uint8_t> chunk) -> Result<void> {
         buffer.insert(buffer.end(), chunk.begin(), chunk.end());
+        hash.update(chunk);
         if (progress.chunk) progress.chunk(chunk.size());
         return {};
       });
   if (!done) return fail(done.error());
   if (progress.finished) progress.finished();
-  return buffer;
+  return DownloadedUpdate{std::move(buffer), hash.finish()};
 }
 
 }  // namespace corvane::update

@@ -63,21 +63,23 @@ class LauncherUpdater final : public Updater {
       if (it == pending_.end()) return fail("No update is known under the handle " + std::to_string(handle));
       pending = it->second;
     }
-    auto bytes = download_update(pending.download.url, user_agent(), progress);
-    if (!bytes) return fail(bytes.error());
+    auto downloaded = download_update(pending.download.url, user_agent(), progress);
+    if (!downloaded) return fail(downloaded.error());
+    const std::vector<std::uint8_t>& bytes = downloaded->bytes;
     // Nothing touches the disk until the signature holds.
-    if (auto ok = crypto::minisign::verify_base64(settings_.pubkey, pending.download.signature, *bytes);
+    if (auto ok = crypto::minisign::verify_base64(settings_.pubkey, pending.download.signature, bytes,
+                                                  downloaded->blake2b512);
         !ok) {
       return fail(ok.error());
     }
-    auto kind = detect_installer_kind(*bytes);
+    auto kind = detect_installer_kind(bytes);
     if (!kind) return fail(kind.error());
     if (*kind != InstallerKind::Zip && !platform_starts(*kind)) return fail(std::string(kInvalidFormat));
 
     auto folder =
         create_update_folder(std::filesystem::temp_directory_path(), settings_.product_name, pending.version);
     if (!folder) return fail(folder.error());
-    auto placed = place_installer(*bytes, *kind, *folder, settings_.product_name, pending.version);
+    auto placed = place_installer(bytes, *kind, *folder, settings_.product_name, pending.version);
     if (!placed) return fail(placed.error());
     if (!platform_starts(placed->kind)) return fail(std::string(kNotInArchive));
 

@@ -47,6 +47,22 @@ TEST_F(MinisignTest, AcceptsPrehashedAndLegacySignaturesOfTheKey) {
   EXPECT_TRUE(check(legacy));
 }
 
+TEST_F(MinisignTest, AcceptsTheDigestOfPiecesAsTheyArrived) {
+  Blake2b512 pieces;
+  const std::span<const std::uint8_t> data(data_);
+  for (std::size_t at = 0; at < data.size(); at += 16384) {
+    pieces.update(data.subspan(at, std::min<std::size_t>(16384, data.size() - at)));
+  }
+  const Blake2b512Digest digest = pieces.finish();
+  EXPECT_EQ(digest, blake2b512(data));
+  EXPECT_TRUE(verify_base64(key_.public_key_base64(), key_.sign(file_), data_, digest));
+
+  // The digest decides for prehashed signatures: one of other data fails.
+  auto result = verify_base64(key_.public_key_base64(), key_.sign(file_), data_, blake2b512(data.first(10)));
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), kVerificationFailed);
+}
+
 TEST_F(MinisignTest, AcceptsCrLfLineEnds) {
   std::string text = decoded(key_.sign(file_));
   std::string crlf;

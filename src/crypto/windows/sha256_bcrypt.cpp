@@ -15,7 +15,8 @@ namespace {
 BCRYPT_ALG_HANDLE provider() {
   static const BCRYPT_ALG_HANDLE handle = [] {
     BCRYPT_ALG_HANDLE h = nullptr;
-    if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&h, BCRYPT_SHA256_ALGORITHM, nullptr, 0))) return BCRYPT_ALG_HANDLE{};
+    if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&h, BCRYPT_SHA256_ALGORITHM, nullptr, 0)))
+      return BCRYPT_ALG_HANDLE{};
     return h;
   }();
   return handle;
@@ -39,10 +40,12 @@ Result<BcryptSha256> BcryptSha256::create() {
   ULONG written = 0;
   NTSTATUS status = BCryptGetProperty(algorithm, BCRYPT_OBJECT_LENGTH, reinterpret_cast<PUCHAR>(&object_size),
                                       sizeof(object_size), &written, 0);
-  if (!BCRYPT_SUCCESS(status)) return fail("SHA-256 is not available (status " + std::to_string(status) + ")");
+  if (!BCRYPT_SUCCESS(status))
+    return fail("SHA-256 is not available (status " + std::to_string(status) + ")");
   state->object.resize(object_size);
   status = BCryptCreateHash(algorithm, &state->hash, state->object.data(), object_size, nullptr, 0, 0);
-  if (!BCRYPT_SUCCESS(status)) return fail("SHA-256 is not available (status " + std::to_string(status) + ")");
+  if (!BCRYPT_SUCCESS(status))
+    return fail("SHA-256 is not available (status " + std::to_string(status) + ")");
   return BcryptSha256(std::move(state));
 }
 

@@ -1,5 +1,4 @@
 #include "crypto/sha256.h"
-
 #include "crypto/windows/sha256_bcrypt.h"
 
 namespace corvane::crypto {

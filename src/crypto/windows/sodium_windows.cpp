@@ -25,4 +25,25 @@ std::array<std::uint8_t, 64> blake2b_512(std::span<const std::uint8_t> data) {
   return digest;
 }
 
+struct Blake2b512State::Sodium {
+  crypto_generichash_blake2b_state state;
+};
+
+Blake2b512State::Blake2b512State() : state_(std::make_unique<Sodium>()) {
+  ready();
+  crypto_generichash_blake2b_init(&state_->state, nullptr, 0, 64);
+}
+
+Blake2b512State::~Blake2b512State() = default;
+
+void Blake2b512State::update(std::span<const std::uint8_t> bytes) {
+  crypto_generichash_blake2b_update(&state_->state, bytes.data(), bytes.size());
+}
+
+std::array<std::uint8_t, 64> Blake2b512State::finish() {
+  std::array<std::uint8_t, 64> digest{};
+  crypto_generichash_blake2b_final(&state_->state, digest.data(), digest.size());
+  return digest;
+}
+
 }  // namespace corvane::crypto::win
