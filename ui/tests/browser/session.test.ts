@@ -14,8 +14,10 @@ beforeEach(() => {
   stack.service.requests.length = 0;
 });
 
-// Requests the service received, CORS preflights left out.
-const serviceCalls = () => stack.service.requests.filter((r) => r.method !== 'OPTIONS').map((r) => r.path);
+// API requests the service received, CORS preflights left out. Icons are left
+// out too: those of a page an earlier test closed may still arrive late.
+const serviceCalls = () =>
+  stack.service.requests.filter((r) => r.method !== 'OPTIONS' && r.path.startsWith('/api/')).map((r) => r.path);
 
 describe('start-up', () => {
   test('without a stored token the sign-in screen shows and nothing is asked of the service', async () => {
