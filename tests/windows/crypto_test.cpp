@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "crypto/blake2b.h"
 #include "crypto/windows/sha256_bcrypt.h"
 #include "crypto/windows/sodium_windows.h"
 
@@ -15,7 +16,8 @@ std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), t
 
 std::vector<std::uint8_t> unhex(std::string_view hex) {
   std::vector<std::uint8_t> out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
   return out;
 }
 
@@ -39,7 +41,8 @@ std::string sha256_in_pieces(const std::vector<std::uint8_t>& data, std::size_t 
 
 TEST(Sha256, MatchesFipsVectorsWhateverThePieces) {
   EXPECT_EQ(sha256_in_pieces({}, 1), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_EQ(sha256_in_pieces(bytes("abc"), 1), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(sha256_in_pieces(bytes("abc"), 1),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   const std::vector<std::uint8_t> million(1000000, 'a');
   const std::string expected = "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0";
   EXPECT_EQ(sha256_in_pieces(million, 333), expected);
@@ -47,7 +50,7 @@ TEST(Sha256, MatchesFipsVectorsWhateverThePieces) {
 }
 
 TEST(Blake2b, MatchesTheReferenceVector) {
-  EXPECT_EQ(hex(crypto::win::blake2b_512(bytes("abc"))),
+  EXPECT_EQ(hex(crypto::blake2b512(bytes("abc"))),
             "ba80a53f981c4d0d6a2797b69f12f6e94c212f14685ac4b74b12bb6fdbffa2d1"
             "7d87c5392aab792dc252d5de4533cc9518d38aa8dbf1925ab92386edd4009923");
 }
@@ -55,7 +58,8 @@ TEST(Blake2b, MatchesTheReferenceVector) {
 TEST(Ed25519, VerifiesRfc8032AndRefusesAnyChange) {
   const auto key = unhex("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
   auto signature = unhex(
-      "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b");
+      "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5"
+      "f0595bbe24655141438e7a100b");
   const std::vector<std::uint8_t> empty;
   auto verify = [&](const std::vector<std::uint8_t>& message) {
     return crypto::win::ed25519_verify(std::span<const std::uint8_t, 64>(signature.data(), 64), message,
