@@ -22,7 +22,7 @@ namespace corvane {
 namespace {
 
 constexpr std::string_view kAutomationFlag = "--automation";
-constexpr std::string_view kUrlReceivedEvent = "deep-link://new-url";
+constexpr std::string_view kUrlReceivedEvent = "url-received";
 
 // Test builds accept a WebDriver session when started with --automation. The
 // flag is taken out of the argument list so the command-line URL rule still

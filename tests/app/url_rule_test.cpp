@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "app/deep_links.h"
-#include "app/handover.h"
+#include "platform/handover.h"
 
 namespace corvane {
 namespace {

@@ -95,19 +95,19 @@ TEST_F(HostTest, OpenerKeepsToItsScope) {
 }
 
 TEST_F(HostTest, EventsReachThePageOnlyWhileSubscribed) {
-  host->emit("deep-link://new-url", Json::array({"corvane://a"}));
+  host->emit("url-received", Json::array({"corvane://a"}));
   EXPECT_TRUE(window.scripts.empty());
 
-  EXPECT_EQ(send(R"({"cmd":"event.listen","args":{"event":"deep-link://new-url"}})"), R"({"ok":1})");
-  host->emit("deep-link://new-url", Json::array({"corvane://a"}));
+  EXPECT_EQ(send(R"({"cmd":"event.listen","args":{"event":"url-received"}})"), R"({"ok":1})");
+  host->emit("url-received", Json::array({"corvane://a"}));
   host->emit("download-progress", Json{{"slug", "x"}});
   ASSERT_EQ(window.scripts.size(), 1u);
   EXPECT_EQ(window.scripts[0],
-            R"(window.__CORVANE__ && window.__CORVANE__.__emit("deep-link://new-url", ["corvane://a"]);)");
+            R"(window.__CORVANE__ && window.__CORVANE__.__emit("url-received", ["corvane://a"]);)");
 
-  EXPECT_EQ(send(R"({"cmd":"event.unlisten","args":{"event":"deep-link://new-url","id":1}})"),
+  EXPECT_EQ(send(R"({"cmd":"event.unlisten","args":{"event":"url-received","id":1}})"),
             R"({"ok":null})");
-  host->emit("deep-link://new-url", Json::array({"corvane://b"}));
+  host->emit("url-received", Json::array({"corvane://b"}));
   EXPECT_EQ(window.scripts.size(), 1u);
 }
 

@@ -1,4 +1,4 @@
-#include "app/handover.h"
+#include "platform/handover.h"
 
 #include <filesystem>
 #include <system_error>
