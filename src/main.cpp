@@ -2,15 +2,14 @@
 #include <algorithm>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/assets.h"
-#include "app/build_config.h"
-#include "app/config.h"
 #include "app/deep_links.h"
+#include "app/settings.h"
 #include "app/startup.h"
-#include "app/window_icon.h"
+#include "core/build_config.h"
 #include "bridge/host.h"
 #include "bridge/main_thread.h"
 #include "platform/opener.h"
@@ -23,7 +22,7 @@ namespace corvane {
 namespace {
 
 constexpr std::string_view kAutomationFlag = "--automation";
-constexpr std::string_view kUrlReceivedEvent = "deep-link://new-url";
+constexpr std::string_view kUrlReceivedEvent = "url-received";
 
 // Test builds accept a WebDriver session when started with --automation. The
 // flag is taken out of the argument list so the command-line URL rule still
@@ -44,23 +43,20 @@ class Launcher {
 
   int run() {
     startup::Sequence sequence;
-    sequence.add_facility("single instance", [this] { return claim_instance(); })
-        .add_facility("custom URL scheme",
-                      [this]() -> Result<startup::Next> {
-                        // No window listens yet at start, so only the current list matters.
-                        deep_links_.apply(args_);
-                        return startup::Next::Continue;
-                      })
-        .add_facility("opener", [] { return Result<startup::Next>(startup::Next::Continue); })
-        .add_facility("updater", [this] { return create_updater(); })
-        .add_facility("process control", [] { return Result<startup::Next>(startup::Next::Continue); })
-        .setup([] { return Result<void>{}; })
-        // The own commands reach commands::dispatch() through the bridge host.
-        .dispatcher([] {})
+    sequence
         .context([this]() -> Result<void> {
-          assets_ = &assets::embedded();
+          settings_ = settings_from_build();
+          deep_links_.emplace(std::string(settings_.scheme));
           return {};
         })
+        .facility("single instance", [this] { return claim_instance(); })
+        .facility("custom URL scheme",
+                  [this]() -> Result<startup::Next> {
+                    // No window listens yet at start, so only the current list matters.
+                    deep_links_->apply(args_);
+                    return startup::Next::Continue;
+                  })
+        .facility("updater", [this] { return create_updater(); })
         .run([this] { return run_window(); });
     const int status = sequence.execute(std::cerr);
     if (host_) host_->detach_window();
@@ -72,7 +68,7 @@ class Launcher {
  private:
   Result<startup::Next> claim_instance() {
     auto claim = platform::claim_single_instance(
-        std::string(config::kIdentifier), args_,
+        std::string(settings_.identifier), args_,
         [this](std::vector<std::string> args, std::string /*cwd*/) { on_second_launch(args); });
     if (claim.role == platform::InstanceRole::HandedOver) return startup::Next::ExitNow;
     instance_ = std::move(claim.guard);
@@ -82,37 +78,40 @@ class Launcher {
   // Runs on the main thread for each later launch. The current directory it
   // sent is not used.
   void on_second_launch(const std::vector<std::string>& args) {
-    if (auto urls = deep_links_.apply(args); urls && host_) host_->emit(kUrlReceivedEvent, Json(*urls));
+    if (auto urls = deep_links_->apply(args); urls && host_) host_->emit(kUrlReceivedEvent, Json(*urls));
     if (shell_) shell_->focus();
   }
 
   Result<startup::Next> create_updater() {
-    const Json section = config::updater_section();
+    const UpdaterSettings& from_build = settings_.updater;
     update::Settings settings;
-    settings.endpoints = section["endpoints"].get<std::vector<std::string>>();
-    settings.pubkey = section["pubkey"].get<std::string>();
-    settings.install_mode = section["windows"]["installMode"].get<std::string>();
-    settings.allow_http_endpoints = build::kAllowHttpUpdater;
-    settings.current_version = std::string(config::kVersion);
-    settings.product_name = std::string(config::kProductName);
+    settings.endpoints = {std::string(from_build.endpoint)};
+    settings.pubkey = std::string(from_build.pubkey);
+    settings.install_mode = std::string(from_build.install_mode);
+    settings.allow_http_endpoints = from_build.allow_http;
+    settings.current_version = std::string(settings_.version);
+    settings.product_name = std::string(settings_.product_name);
     settings.startup_args.assign(args_.begin() + (args_.empty() ? 0 : 1), args_.end());
     // Nothing needs closing by hand before an update ends the process: the
     // lock and the socket go with it, and the next first instance replaces a
     // stale socket file.
-    auto updater = update::Updater::create(std::move(settings), [] {});
-    if (!updater) return std::unexpected(updater.error());
-    updater_ = std::move(*updater);
+    updater_ = TRY(update::Updater::create(std::move(settings), [] {}));
     return startup::Next::Continue;
   }
 
   Result<int> run_window() {
-    shell_ = shell::Shell::create({assets_, window_icon_rgba(), automation_});
+    shell_ = shell::Shell::create({.window = settings_.window,
+                                   .identifier = settings_.identifier,
+                                   .assets = settings_.assets,
+                                   .icon_rgba = settings_.icon_rgba,
+                                   .automation = automation_});
     bridge::Facilities facilities;
-    facilities.deep_links = &deep_links_;
+    facilities.app = {settings_.product_name, settings_.version, settings_.identifier};
+    facilities.deep_links = &*deep_links_;
     facilities.updater = updater_.get();
     facilities.open_url = [](const std::string& url) { return platform::open_with_default_handler(url); };
     facilities.restart = [this] { restart(); };
-    host_ = std::make_shared<bridge::Host>(std::move(facilities), shell_.get());
+    host_ = bridge::Host::create(std::move(facilities), shell_.get());
     return shell_->run(host_);
   }
 
@@ -129,10 +128,10 @@ class Launcher {
 
   std::vector<std::string> args_;
   bool automation_ = false;
-  DeepLinks deep_links_;
+  Settings settings_{};
+  std::optional<DeepLinks> deep_links_;
   std::unique_ptr<platform::SingleInstance> instance_;
   std::unique_ptr<update::Updater> updater_;
-  const assets::Table* assets_ = nullptr;
   std::unique_ptr<shell::Shell> shell_;
   std::shared_ptr<bridge::Host> host_;
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "app/config.h"
+#include "app/settings.h"
 
 namespace corvane::acl {
 namespace {
@@ -118,7 +118,7 @@ bool is_listed(std::string_view operation) {
 }
 
 Result<void> check(std::string_view operation, const Caller& caller) {
-  if (caller.own_origin && caller.window_label == config::kMainWindow.label && is_listed(operation))
+  if (caller.own_origin && caller.window_label == kMainWindowLabel && is_listed(operation))
     return {};
   return fail("Command " + std::string(operation) + " not allowed by ACL");
 }

@@ -6,9 +6,39 @@
 #include <memory>
 
 #include "app/asset_hash.h"
-#include "app/utf8.h"
+#include "core/utf8.h"
 
 namespace corvane::assets {
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Decodes %XX escapes; malformed escapes are kept as they stand, and the
+// result is made valid UTF-8.
+std::string percent_decode_lossy(std::string_view text) {
+  std::string raw;
+  raw.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      const int hi = hex_value(text[i + 1]);
+      const int lo = hex_value(text[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        raw.push_back(static_cast<char>(hi * 16 + lo));
+        i += 2;
+        continue;
+      }
+    }
+    raw.push_back(text[i]);
+  }
+  return utf8_lossy(raw);
+}
+
+}  // namespace
 
 const Entry* Table::find(std::string_view path) const {
   if (count == 0) return nullptr;

@@ -1,12 +1,12 @@
 #include "app/deep_links.h"
 
-#include "app/config.h"
 #include "app/url_rule.h"
 
 namespace corvane {
 
 std::optional<std::vector<std::string>> DeepLinks::apply(const std::vector<std::string>& args) {
-  auto url = deep_link_from_args(args, config::kDeepLinkSchemes);
+  const std::string_view schemes[] = {scheme_};
+  auto url = deep_link_from_args(args, schemes);
   if (!url) return std::nullopt;
   std::vector<std::string> list{std::move(*url)};
   std::lock_guard lock(mutex_);

@@ -10,6 +10,9 @@ namespace corvane {
 
 class DeepLinks {
  public:
+  // `scheme` is the one custom scheme whose URLs are accepted.
+  explicit DeepLinks(std::string scheme) : scheme_(std::move(scheme)) {}
+
   // Applies the command-line URL rule to `args`. When a URL is accepted the
   // list becomes that URL alone and the new list is returned, for the caller
   // to emit as the URL-received event; otherwise nothing changes.
@@ -19,6 +22,7 @@ class DeepLinks {
   std::optional<std::vector<std::string>> current() const;
 
  private:
+  const std::string scheme_;
   mutable std::mutex mutex_;
   std::optional<std::vector<std::string>> current_;
 };

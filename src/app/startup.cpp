@@ -27,33 +27,29 @@ void* run_job(void* arg) {
 
 }  // namespace
 
-Result<void> run_on_large_stack(const std::function<Result<void>()>& work) {
+KindedResult<void, ContextFailure> run_on_large_stack(const std::function<Result<void>()>& work) {
+  const auto not_started = [] {
+    return fail(ContextFailure::thread_not_started, "unable to create thread with 8MiB stack");
+  };
   pthread_attr_t attr;
-  if (pthread_attr_init(&attr) != 0) return fail("unable to create thread with 8MiB stack");
+  if (pthread_attr_init(&attr) != 0) return not_started();
   ThreadJob job{&work, {}};
   pthread_t thread;
   const bool started = pthread_attr_setstacksize(&attr, kContextStackSize) == 0 &&
                        pthread_create(&thread, &attr, run_job, &job) == 0;
   pthread_attr_destroy(&attr);
-  if (!started) return fail("unable to create thread with 8MiB stack");
+  if (!started) return not_started();
   pthread_join(thread, nullptr);
-  return job.result;
+  if (!job.result) return fail(ContextFailure::build_failed, std::move(job.result).error());
+  return {};
 }
 
-Sequence& Sequence::add_facility(std::string name, std::function<Result<Next>()> init) {
-  facilities_.push_back({std::move(name), std::move(init)});
-  return *this;
-}
-Sequence& Sequence::setup(std::function<Result<void>()> step) {
-  setup_ = std::move(step);
-  return *this;
-}
-Sequence& Sequence::dispatcher(std::function<void()> register_dispatcher) {
-  dispatcher_ = std::move(register_dispatcher);
-  return *this;
-}
 Sequence& Sequence::context(std::function<Result<void>()> build) {
   context_ = std::move(build);
+  return *this;
+}
+Sequence& Sequence::facility(std::string name, std::function<Result<Next>()> init) {
+  facilities_.push_back({std::move(name), std::move(init)});
   return *this;
 }
 Sequence& Sequence::run(std::function<Result<int>()> event_loop) {
@@ -61,23 +57,14 @@ Sequence& Sequence::run(std::function<Result<int>()> event_loop) {
   return *this;
 }
 
-std::vector<std::string> Sequence::facility_names() const {
-  std::vector<std::string> names;
-  for (const auto& f : facilities_) names.push_back(f.name);
-  return names;
-}
-
 int Sequence::execute(std::ostream& errors) const {
-  if (dispatcher_) dispatcher_();
-
   if (context_) {
     const auto built = run_on_large_stack(context_);
     if (!built) {
-      if (built.error() == "unable to create thread with 8MiB stack") {
-        errors << built.error() << '\n';
-      } else {
-        errors << "the compiled-in context failed during creation: " << built.error() << '\n';
+      if (built.error().kind == ContextFailure::build_failed) {
+        errors << "the compiled-in context failed during creation: ";
       }
+      errors << built.error().text << '\n';
       return kFailureStatus;
     }
   }
@@ -91,12 +78,6 @@ int Sequence::execute(std::ostream& errors) const {
       return kFailureStatus;
     }
     if (*next == Next::ExitNow) return 0;
-  }
-  if (setup_) {
-    if (const auto ok = setup_(); !ok) {
-      errors << "error while building the application: " << ok.error() << '\n';
-      return kFailureStatus;
-    }
   }
 
   if (!run_) return 0;

@@ -1,8 +1,8 @@
 #pragma once
-// The start-up sequence: facilities in a fixed order (single instance first),
-// the set-up step, the command dispatcher, the compiled-in context built on a
-// large-stack thread, then the event loop. It decides the process's exit
-// status and the messages written to standard error.
+// The start-up sequence: the compiled-in settings built on a large-stack
+// thread, the facilities in a fixed order (single instance first), then the
+// event loop. It decides the process's exit status and the messages written
+// to standard error.
 #include <cstddef>
 #include <functional>
 #include <iosfwd>
@@ -16,25 +16,22 @@ namespace corvane::startup {
 inline constexpr std::size_t kContextStackSize = 8 * 1024 * 1024;
 inline constexpr int kFailureStatus = 101;
 
+enum class ContextFailure { thread_not_started, build_failed };
+
 // Runs `work` on a new thread with an 8 MiB stack and waits for it. Fails with
-// "unable to create thread with 8MiB stack" when the thread cannot start, or
-// with the failure `work` reported (or threw).
-Result<void> run_on_large_stack(const std::function<Result<void>()>& work);
+// `thread_not_started` and "unable to create thread with 8MiB stack" when the
+// thread cannot start, or with `build_failed` and what `work` reported (or
+// threw).
+KindedResult<void, ContextFailure> run_on_large_stack(const std::function<Result<void>()>& work);
 
 // What initialising a facility decided.
 enum class Next { Continue, ExitNow };
 
-struct Facility {
-  std::string name;
-  std::function<Result<Next>()> init;
-};
-
 class Sequence {
  public:
-  Sequence& add_facility(std::string name, std::function<Result<Next>()> init);
-  Sequence& setup(std::function<Result<void>()> step);
-  Sequence& dispatcher(std::function<void()> register_dispatcher);
+  // The compiled-in context, built before any facility starts.
   Sequence& context(std::function<Result<void>()> build);
+  Sequence& facility(std::string name, std::function<Result<Next>()> init);
   // The event loop: creates the main window and runs until it ends, giving
   // the exit status; a failure means the main window could not be created.
   Sequence& run(std::function<Result<int>()> event_loop);
@@ -42,13 +39,13 @@ class Sequence {
   // Runs everything in order and returns the process's exit status.
   int execute(std::ostream& errors) const;
 
-  std::vector<std::string> facility_names() const;
-
  private:
-  std::vector<Facility> facilities_;
-  std::function<Result<void>()> setup_;
-  std::function<void()> dispatcher_;
+  struct Facility {
+    std::string name;
+    std::function<Result<Next>()> init;
+  };
   std::function<Result<void>()> context_;
+  std::vector<Facility> facilities_;
   std::function<Result<int>()> run_;
 };
 

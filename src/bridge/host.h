@@ -1,23 +1,32 @@
 #pragma once
-// Decides and runs every call from the page: the launcher's own commands go
-// to the dispatcher; everything else must pass the allow-list and then runs
-// the facility operation. Each call gets exactly one reply, always delivered
-// on the main thread.
+// Decides and runs every call from the page through one command table: the
+// launcher's own commands run for its own page; window operations must also
+// pass the allow-list. Each call gets exactly one reply, always delivered on
+// the main thread.
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "app/allow_list.h"
 #include "app/deep_links.h"
 #include "bridge/events.h"
 #include "bridge/window_control.h"
-#include "commands/dispatcher.h"
+#include "commands/command_table.h"
 #include "commands/event_sink.h"
 #include "update/updater.h"
 
 namespace corvane::bridge {
 
+// What the app.* operations report.
+struct AppInfo {
+  std::string_view name;
+  std::string_view version;
+  std::string_view identifier;
+};
+
 struct Facilities {
+  AppInfo app;
   DeepLinks* deep_links = nullptr;
   update::Updater* updater = nullptr;  // may be absent
   std::function<Result<void>(const std::string&)> open_url;
@@ -26,7 +35,7 @@ struct Facilities {
 
 class Host final : public EventSink, public std::enable_shared_from_this<Host> {
  public:
-  Host(Facilities facilities, WindowControl* window);
+  static std::shared_ptr<Host> create(Facilities facilities, WindowControl* window);
 
   // `text` is the raw message the page posted; `reply` gets the reply text.
   void handle_message(std::string_view text, const acl::Caller& caller,
@@ -39,11 +48,13 @@ class Host final : public EventSink, public std::enable_shared_from_this<Host> {
   void detach_window() { window_ = nullptr; }
 
  private:
-  void operation(const std::string& name, const Json& args, Reply reply);
+  Host(Facilities facilities, WindowControl* window);
+  CommandTable operations();
 
   Facilities facilities_;
   WindowControl* window_;
   Subscriptions subscriptions_;
+  CommandTable commands_;
 };
 
 }  // namespace corvane::bridge

@@ -2,10 +2,6 @@
 
 namespace corvane::bridge {
 
-std::string to_json_text(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 Result<Call> decode_call(std::string_view text) {
   Json message = Json::parse(text, nullptr, false);
   if (message.is_discarded() || !message.is_object()) return fail("malformed call: not a JSON object");

@@ -22,7 +22,4 @@ std::string encode_reply(const Result<Json>& reply);
 
 std::string emit_script(std::string_view event, const Json& payload);
 
-// JSON text that never throws on invalid UTF-8 (it is replaced).
-std::string to_json_text(const Json& value);
-
 }  // namespace corvane::bridge

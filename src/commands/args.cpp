@@ -8,6 +8,11 @@ std::string invalid_args(std::string_view command, std::string_view key, std::st
          "`: " + std::string(detail);
 }
 
+std::string missing_key(std::string_view command, std::string_view key) {
+  return invalid_args(command, key,
+                      "command " + std::string(command) + " missing required key " + std::string(key));
+}
+
 const Json* find_key(const Json& args, std::string_view key) {
   if (!args.is_object()) return nullptr;
   const auto it = args.find(key);
@@ -51,11 +56,19 @@ std::string type_mismatch(const Json& value, std::string_view expected) {
 Result<std::string> string_arg(const Json& args, std::string_view command, std::string_view key) {
   const Json* value = find_key(args, key);
   if (value == nullptr) {
-    return fail(invalid_args(
-        command, key, "command " + std::string(command) + " missing required key " + std::string(key)));
+    return fail(missing_key(command, key));
   }
   if (!value->is_string()) return fail(invalid_args(command, key, type_mismatch(*value, "a string")));
   return value->get<std::string>();
+}
+
+Result<std::uint64_t> u64_arg(const Json& args, std::string_view command, std::string_view key) {
+  const Json* value = find_key(args, key);
+  if (value == nullptr) {
+    return fail(missing_key(command, key));
+  }
+  if (!value->is_number_unsigned()) return fail(invalid_args(command, key, type_mismatch(*value, "u64")));
+  return value->get<std::uint64_t>();
 }
 
 Result<std::optional<std::string>> optional_string_arg(const Json& args, std::string_view command,

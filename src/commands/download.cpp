@@ -10,7 +10,7 @@
 
 #include "commands/app_folder_claims.h"
 #include "commands/path_component.h"
-#include "commands/unicode_text.h"
+#include "core/utf8.h"
 #include "crypto/sha256.h"
 #include "net/http_client.h"
 #include "platform/folders.h"
@@ -93,7 +93,7 @@ Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args
   // The claim is still held, so no other call can rewrite the file between
   // the digest check and the start.
   if (auto started = platform::start_detached(target); !started) return fail(started.error());
-  return valid_utf8(target.string());
+  return utf8_lossy(target.string());
 }
 
 Result<void> run_file(const std::string& path) { return platform::start_detached(path); }

@@ -1,6 +1,6 @@
 #pragma once
-// Where background commands send their events (download-progress). The window
-// shell implements it; tests record. emit() may be called from any thread and
+// Where background commands send their events (download-progress). The bridge
+// host implements it; tests record. emit() may be called from any thread and
 // never fails: an event that cannot be delivered is dropped.
 #include <string_view>
 

@@ -5,11 +5,11 @@
 namespace corvane {
 
 std::string shared_auth_content(std::uint64_t saved_at, const std::string& token) {
-  // nlohmann's object keeps keys sorted, which puts "savedAt" before "token".
+  // Keys in the order installed apps have always read them.
   Json content = Json::object();
   content["savedAt"] = saved_at;
   content["token"] = token;
-  return content.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return to_json_text(content);
 }
 
 }  // namespace corvane

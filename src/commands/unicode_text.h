@@ -1,17 +1,10 @@
 #pragma once
-// Small Unicode helpers over UTF-8 text: decoding with replacement, full
-// lower-casing for name comparison, and Unicode white space.
+// Unicode helpers for comparing names: full lower-casing and Unicode white
+// space. Decoding follows core/utf8.h.
 #include <string>
 #include <string_view>
 
 namespace corvane {
-
-// Decodes UTF-8; each byte that does not start a valid sequence becomes U+FFFD.
-std::u32string decode_utf8(std::string_view text);
-std::string encode_utf8(std::u32string_view text);
-
-// `text` with every invalid sequence replaced by U+FFFD.
-inline std::string valid_utf8(std::string_view text) { return encode_utf8(decode_utf8(text)); }
 
 // Lower-cases each character; some characters lower-case to two.
 std::string lower_unicode(std::string_view text);

@@ -6,7 +6,7 @@
 #include "crypto/base64.h"
 #include "crypto/blake2b.h"
 #include "crypto/ed25519.h"
-#include "crypto/utf8.h"
+#include "core/utf8.h"
 
 namespace corvane::crypto::minisign {
 namespace {

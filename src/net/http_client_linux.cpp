@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/build_config.h"
+#include "core/build_config.h"
 #include "net/http_client.h"
 
 namespace corvane::net {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/build_config.h"
+#include "core/build_config.h"
 #include "platform/folders.h"
 
 namespace corvane::platform {

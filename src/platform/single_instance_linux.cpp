@@ -27,7 +27,7 @@
 #include <list>
 #include <optional>
 
-#include "app/handover.h"
+#include "platform/handover.h"
 #include "platform/single_instance.h"
 
 namespace corvane::platform {

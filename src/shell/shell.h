@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/assets.h"
+#include "app/settings.h"
 #include "bridge/host.h"
 #include "bridge/window_control.h"
 #include "core/result.h"
@@ -14,6 +15,8 @@
 namespace corvane::shell {
 
 struct Options {
+  WindowSettings window;
+  std::string_view identifier;  // names the web view's data folders
   const assets::Table* assets = nullptr;
   std::span<const std::uint8_t> icon_rgba;  // 32 x 32 pixels, RGBA
   bool automation = false;                  // accept a WebDriver session (test builds)

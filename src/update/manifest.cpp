@@ -98,28 +98,18 @@ Result<Manifest> read_manifest(const ManifestBody& body) {
   Manifest manifest;
   manifest.raw = json;
 
-  auto version = optional_string(json, "version");
-  if (!version) return fail(version.error());
-  auto name = optional_string(json, "name");
-  if (!name) return fail(name.error());
-  if (*version && *name) return fail("the update manifest gives the version twice, as `version` and `name`");
-  if (!*version && !*name) return fail("missing field `version` in the update manifest");
-  std::string_view text = *version ? **version : **name;
+  const auto version = TRY(optional_string(json, "version"));
+  const auto name = TRY(optional_string(json, "name"));
+  if (version && name) return fail("the update manifest gives the version twice, as `version` and `name`");
+  if (!version && !name) return fail("missing field `version` in the update manifest");
+  std::string_view text = version ? *version : *name;
   while (text.starts_with('v')) text.remove_prefix(1);
-  auto parsed = parse_version(text);
-  if (!parsed) return fail(parsed.error());
-  manifest.version = std::move(*parsed);
+  manifest.version = TRY(parse_version(text));
 
-  auto notes = optional_string(json, "notes");
-  if (!notes) return fail(notes.error());
-  manifest.notes = std::move(*notes);
+  manifest.notes = TRY(optional_string(json, "notes"));
 
-  auto date = optional_string(json, "pub_date");
-  if (!date) return fail(date.error());
-  if (*date) {
-    auto canonical = canonical_rfc3339(**date);
-    if (!canonical) return fail(canonical.error());
-    manifest.pub_date = std::move(*canonical);
+  if (const auto date = TRY(optional_string(json, "pub_date"))) {
+    manifest.pub_date = TRY(canonical_rfc3339(*date));
   }
 
   if (const Json* platforms = find_value(json, "platforms")) {
@@ -129,22 +119,18 @@ Result<Manifest> read_manifest(const ManifestBody& body) {
     }
     std::map<std::string, Download> entries;
     for (const auto& [key, entry] : platforms->items()) {
-      auto download = read_platform_entry(key, entry);
-      if (!download) return fail(download.error());
-      entries.emplace(key, std::move(*download));
+      entries.emplace(key, TRY(read_platform_entry(key, entry)));
     }
     manifest.platforms = std::move(entries);
     return manifest;
   }
 
-  auto url = optional_string(json, "url");
-  if (!url) return fail(url.error());
-  if (!*url) return fail("the `url` field was not set on the updater response");
-  auto signature = optional_string(json, "signature");
-  if (!signature) return fail(signature.error());
-  if (!*signature) return fail("the `signature` field was not set on the updater response");
-  if (!is_absolute_url(**url)) return fail("invalid URL `" + **url + "` in the update manifest");
-  manifest.single = Download{std::move(**url), std::move(**signature)};
+  auto url = TRY(optional_string(json, "url"));
+  if (!url) return fail("the `url` field was not set on the updater response");
+  auto signature = TRY(optional_string(json, "signature"));
+  if (!signature) return fail("the `signature` field was not set on the updater response");
+  if (!is_absolute_url(*url)) return fail("invalid URL `" + *url + "` in the update manifest");
+  manifest.single = Download{std::move(*url), std::move(*signature)};
   return manifest;
 }
 

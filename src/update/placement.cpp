@@ -26,10 +26,9 @@ std::string os_message(const std::error_code& ec) {
 // Creates the file exclusively: the folder is new, so an existing file means
 // something else is at work in it.
 Result<void> write_new_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  auto file = platform::OutputFile::create(path, platform::FileAccess::OwnerOnly, platform::IfExists::Fail);
-  if (!file) return fail(file.error());
-  if (auto written = file->write_all(bytes); !written) return fail(written.error());
-  return file->close();
+  auto file = TRY(platform::OutputFile::create(path, platform::FileAccess::OwnerOnly, platform::IfExists::Fail));
+  TRY(file.write_all(bytes));
+  return file.close();
 }
 
 Result<PlacedInstaller> find_in_folder(const fs::path& folder) {

@@ -22,13 +22,8 @@ struct Recorder {
 TEST(StartupSequence, RunsEveryStepInOrderAndReturnsTheLoopStatus) {
   Recorder r;
   Sequence s;
-  s.add_facility("single instance", r.facility("single instance"))
-      .add_facility("custom URL scheme", r.facility("custom URL scheme"))
-      .setup([&] {
-        r.steps.push_back("setup");
-        return Result<void>{};
-      })
-      .dispatcher([&] { r.steps.push_back("dispatcher"); })
+  s.facility("single instance", r.facility("single instance"))
+      .facility("custom URL scheme", r.facility("custom URL scheme"))
       .context([&]() -> Result<void> {
         r.steps.push_back("context");
         return {};
@@ -39,16 +34,15 @@ TEST(StartupSequence, RunsEveryStepInOrderAndReturnsTheLoopStatus) {
       });
   std::ostringstream err;
   EXPECT_EQ(s.execute(err), 7);
-  EXPECT_EQ(r.steps, (std::vector<std::string>{"dispatcher", "context", "single instance",
-                                               "custom URL scheme", "setup", "run"}));
+  EXPECT_EQ(r.steps, (std::vector<std::string>{"context", "single instance", "custom URL scheme", "run"}));
   EXPECT_EQ(err.str(), "");
 }
 
 TEST(StartupSequence, HandOverEndsWithStatusZeroBeforeAnythingElseStarts) {
   Recorder r;
   Sequence s;
-  s.add_facility("single instance", r.facility("single instance", Next::ExitNow))
-      .add_facility("updater", r.facility("updater"))
+  s.facility("single instance", r.facility("single instance", Next::ExitNow))
+      .facility("updater", r.facility("updater"))
       .run([&]() -> Result<int> {
         r.steps.push_back("run");
         return 3;
@@ -72,7 +66,7 @@ TEST(StartupSequence, FailuresEndWithStatus101AndAMessage) {
   };
   for (const auto& c : cases) {
     Sequence s;
-    s.add_facility("updater",
+    s.facility("updater",
                    [&]() -> Result<Next> {
                      if (c.facility_fails) return fail("no key");
                      return Next::Continue;

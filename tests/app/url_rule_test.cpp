@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "app/deep_links.h"
-#include "app/handover.h"
+#include "platform/handover.h"
 
 namespace corvane {
 namespace {
@@ -54,7 +54,7 @@ TEST(CommandLineUrlRule, BarInsideAnArgumentSplitsItAcrossTheHandover) {
 }
 
 TEST(DeepLinks, CurrentListIsReplacedOnlyByAcceptedUrls) {
-  DeepLinks links;
+  DeepLinks links{"corvane"};
   EXPECT_EQ(links.current(), std::nullopt);
   EXPECT_EQ(links.apply({"corvane"}), std::nullopt);
   EXPECT_EQ(links.current(), std::nullopt);

@@ -23,12 +23,13 @@ class HostTest : public ::testing::Test {
  protected:
   HostTest() {
     Facilities f;
+    f.app = {"Corvane", "0.4.0", "com.corvane.app"};
     f.deep_links = &links;
     f.open_url = [this](const std::string& url) -> Result<void> {
       opened.push_back(url);
       return {};
     };
-    host = std::make_shared<Host>(std::move(f), &window);
+    host = Host::create(std::move(f), &window);
   }
 
   // Sends one message as the page would and returns the reply text. With no
@@ -40,7 +41,7 @@ class HostTest : public ::testing::Test {
     return replies.empty() ? "" : replies.front();
   }
 
-  DeepLinks links;
+  DeepLinks links{"corvane"};
   FakeWindow window;
   std::vector<std::string> opened;
   std::shared_ptr<Host> host;
@@ -61,8 +62,10 @@ TEST_F(HostTest, RoutesOwnCommandsAllowListedOperationsAndRefusals) {
       // Own commands bypass the list, also from another window.
       {R"({"cmd":"run_file","args":{}})", {"main", true}, run_file_missing},
       {R"({"cmd":"run_file","args":{}})", {"second", true}, run_file_missing},
-      // Names that are neither own commands nor listed are refused.
-      {R"({"cmd":"Run_file","args":{}})", {"main", true}, R"({"err":"Command Run_file not allowed by ACL"})"},
+      // Own command names are matched whole and case-sensitively.
+      {R"({"cmd":"Run_file","args":{}})", {"main", true}, R"({"err":"Command Run_file not found"})"},
+      {R"({"cmd":"run_file ","args":{}})", {"main", true}, R"({"err":"Command run_file  not found"})"},
+      // Window operations that are not listed are refused.
       {R"({"cmd":"window.set_size","args":{"width":10}})",
        {"main", true},
        R"({"err":"Command window.set_size not allowed by ACL"})"},
@@ -92,19 +95,19 @@ TEST_F(HostTest, OpenerKeepsToItsScope) {
 }
 
 TEST_F(HostTest, EventsReachThePageOnlyWhileSubscribed) {
-  host->emit("deep-link://new-url", Json::array({"corvane://a"}));
+  host->emit("url-received", Json::array({"corvane://a"}));
   EXPECT_TRUE(window.scripts.empty());
 
-  EXPECT_EQ(send(R"({"cmd":"event.listen","args":{"event":"deep-link://new-url"}})"), R"({"ok":1})");
-  host->emit("deep-link://new-url", Json::array({"corvane://a"}));
+  EXPECT_EQ(send(R"({"cmd":"event.listen","args":{"event":"url-received"}})"), R"({"ok":1})");
+  host->emit("url-received", Json::array({"corvane://a"}));
   host->emit("download-progress", Json{{"slug", "x"}});
   ASSERT_EQ(window.scripts.size(), 1u);
   EXPECT_EQ(window.scripts[0],
-            R"(window.__CORVANE__ && window.__CORVANE__.__emit("deep-link://new-url", ["corvane://a"]);)");
+            R"(window.__CORVANE__ && window.__CORVANE__.__emit("url-received", ["corvane://a"]);)");
 
-  EXPECT_EQ(send(R"({"cmd":"event.unlisten","args":{"event":"deep-link://new-url","id":1}})"),
+  EXPECT_EQ(send(R"({"cmd":"event.unlisten","args":{"event":"url-received","id":1}})"),
             R"({"ok":null})");
-  host->emit("deep-link://new-url", Json::array({"corvane://b"}));
+  host->emit("url-received", Json::array({"corvane://b"}));
   EXPECT_EQ(window.scripts.size(), 1u);
 }
 

@@ -18,21 +18,6 @@ TEST(UnicodeText, LowerCasingBeyondAscii) {
   for (const auto& [text, lowered] : cases) EXPECT_EQ(lower_unicode(text), lowered) << text;
 }
 
-TEST(UnicodeText, InvalidSequencesBecomeReplacementCharacters) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"ok", "ok"},
-      {"a\xff"
-       "b",
-       "a\xef\xbf\xbd"
-       "b"},
-      {"\xc3", "\xef\xbf\xbd"},                                  // cut short at the end
-      {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},                  // overlong "/"
-      {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // a surrogate
-      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
-  };
-  for (const auto& [text, valid] : cases) EXPECT_EQ(valid_utf8(text), valid);
-}
-
 TEST(UnicodeText, BlankMeansOnlyUnicodeWhiteSpace) {
   for (const char* blank : {"", " ", "\t\n\r", "\xc2\xa0", "\xe3\x80\x80", "\xe2\x80\x8a"}) {
     EXPECT_TRUE(is_unicode_blank(blank)) << blank;

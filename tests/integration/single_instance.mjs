@@ -134,7 +134,7 @@ try {
 
   await driver.run(`
     window.__seen = [];
-    window.__CORVANE__.listen("deep-link://new-url", (p) => window.__seen.push(p)).then(() => done(true));`);
+    window.__CORVANE__.listen("url-received", (p) => window.__seen.push(p)).then(() => done(true));`);
   const seen = () => driver.run("done(window.__seen)");
   const current = () => driver.run(`window.__CORVANE__.invoke("deep_link.get_current").then(done, done);`);
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <mutex>
 
-#include "support/https_server.h"
+#include "support/loopback_server.h"
 
 namespace corvane::update {
 namespace {

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "support/https_server.h"
+#include "support/loopback_server.h"
 #include "support/minisign_tool.h"
 #include "update/build_identity.h"
 #include "zip_builder.h"

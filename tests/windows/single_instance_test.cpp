@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/windows/handles.h"
-#include "app/handover.h"
+#include "platform/handover.h"
 #include "platform/windows/wide.h"
 #include "test_support.h"
 

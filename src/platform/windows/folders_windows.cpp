@@ -3,7 +3,7 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
-#include "app/build_config.h"
+#include "core/build_config.h"
 #include "platform/folders.h"
 #include "platform/windows/wide.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/single_instance.h"
 #include "platform/windows/handles.h"
-#include "app/handover.h"
+#include "platform/handover.h"
 #include "platform/windows/wide.h"
 
 namespace corvane::platform {

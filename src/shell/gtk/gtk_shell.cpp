@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/config.h"
+#include "core/build_config.h"
 #include "bridge/scripts.h"
 #include "shell/gtk/data_dirs.h"
 #include "shell/gtk/page_scheme.h"
@@ -96,8 +96,8 @@ class GtkShell final : public Shell {
 };
 
 WebKitWebContext* GtkShell::create_context() {
-  const std::string data = webview_data_dir().string();
-  const std::string cache = webview_cache_dir().string();
+  const std::string data = webview_data_dir(options_.identifier).string();
+  const std::string cache = webview_cache_dir(options_.identifier).string();
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
@@ -158,7 +158,7 @@ gboolean GtkShell::on_message(WebKitUserContentManager*, JSCValue* value, WebKit
     webkit_script_message_reply_unref(reply);
     g_object_unref(js);
   };
-  self->host_->handle_message(text, acl::Caller{config::kMainWindow.label, own}, std::move(answer));
+  self->host_->handle_message(text, acl::Caller{kMainWindowLabel, own}, std::move(answer));
   return TRUE;
 }
 
@@ -173,7 +173,7 @@ void GtkShell::set_icon() {
 }
 
 Result<void> GtkShell::create_window() {
-  const auto& cfg = config::kMainWindow;
+  const WindowSettings& cfg = options_.window;
   WebKitWebContext* context = create_context();
   WebKitUserContentManager* content = create_content_manager();
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
@@ -214,7 +214,6 @@ Result<void> GtkShell::create_window() {
   hints.min_width = cfg.min_width;
   hints.min_height = cfg.min_height;
   gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
-  gtk_window_set_resizable(GTK_WINDOW(window_), cfg.resizable);
   gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
   set_icon();
   gtk_container_add(GTK_CONTAINER(window_), view);

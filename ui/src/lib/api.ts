@@ -1,5 +1,6 @@
-// The only code that calls the service: one request operation, one operation
-// per endpoint, and the addresses of the service's two browser pages.
+// The service's API: one request operation, one operation per endpoint, and
+// the addresses of the service's two browser pages. (The launcher's public
+// update files are read by features/updates.)
 import { serviceBaseUrl } from './config';
 import { getToken, setToken } from './tokenStore';
 import type { AiUsage, AppRecord, AuthResult, Release, User } from './types';

@@ -46,7 +46,7 @@ export interface DownloadProgress {
 }
 
 export const DOWNLOAD_PROGRESS = 'download-progress';
-export const URL_RECEIVED = 'deep-link://new-url';
+export const URL_RECEIVED = 'url-received';
 
 export const downloadAndRun = (args: {
   slug: string;

@@ -6,7 +6,7 @@
 // Use from Vitest (jsdom):
 //   const host = installStandinHost(window, { currentUrls: ['corvane://auth?token=abc'] });
 //   ...; expect(host.calls).toContainEqual({ cmd: 'save_shared_auth', args: { token: 'abc' } });
-//   host.emit('deep-link://new-url', ['corvane://auth?token=def']);
+//   host.emit('url-received', ['corvane://auth?token=def']);
 //   host.fail('save_shared_auth', 'disk full');
 //
 // Use from a browser test (Playwright): installStandinHost must stay free of

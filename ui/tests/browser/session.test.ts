@@ -130,10 +130,10 @@ describe('sign-in from a custom-scheme URL', () => {
   test('with a URL handed over while the sign-in screen shows, after a refused one', async () => {
     const { page, host } = await stack.open();
     await page.getByRole('button', { name: 'Sign in', exact: true }).waitFor();
-    await host.emit('deep-link://new-url', ['corvane://auth?token=refused']);
+    await host.emit('url-received', ['corvane://auth?token=refused']);
     await page.waitForFunction(() => window.__CORVANE_STANDIN__!.calls.some((c) => c.cmd === 'clear_shared_auth'));
     const token = stack.service.issueToken();
-    await host.emit('deep-link://new-url', ['https://example.com/?token=x', `corvane://auth?token=${token}`]);
+    await host.emit('url-received', ['https://example.com/?token=x', `corvane://auth?token=${token}`]);
     await page.getByRole('heading', { name: 'All apps' }).waitFor();
     expect(await page.evaluate(() => localStorage.getItem('cv_token'))).toBe(token);
   });

@@ -30,7 +30,7 @@ async function renderSignIn() {
     </session.AuthProvider>,
   );
   // Let the provider's start-up calls to the host settle.
-  await waitFor(() => expect(host.listening()).toContain('deep-link://new-url'));
+  await waitFor(() => expect(host.listening()).toContain('url-received'));
 }
 
 const field = (name: string) => screen.getByLabelText(name) as HTMLInputElement;
@@ -135,9 +135,9 @@ describe('AuthProvider', () => {
         <Probe />
       </session.AuthProvider>,
     );
-    await waitFor(() => expect(host.listening()).toEqual(['deep-link://new-url']));
+    await waitFor(() => expect(host.listening()).toEqual(['url-received']));
     const token = service.issueToken();
-    act(() => host.emit('deep-link://new-url', [`corvane://auth?token=${encodeURIComponent(token)}`]));
+    act(() => host.emit('url-received', [`corvane://auth?token=${encodeURIComponent(token)}`]));
     await waitFor(() => expect(signedInAs()).toBe(DEMO_EMAIL));
     view.unmount();
     await waitFor(() => expect(host.listening()).toEqual([]));

@@ -1,4 +1,4 @@
-#include "commands/dispatcher.h"
+#include "commands/own_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -13,42 +13,34 @@ struct NoEvents final : EventSink {
   void emit(std::string_view, const Json&) override {}
 };
 
-// Dispatches and waits for the one reply (background commands answer from
-// another thread). Nothing here reaches a command body: these calls all stop
-// at matching or argument decoding.
-std::optional<Result<Json>> call(std::string_view name, const char* args, bool* taken = nullptr) {
+// Runs an own command through the table and waits for the one reply
+// (background commands answer from another thread). Nothing here reaches a
+// command body: these calls all stop at argument decoding.
+std::optional<Result<Json>> call(std::string_view name, const char* args) {
+  const CommandTable table = own_commands(std::make_shared<NoEvents>());
+  const Command* command = find_command(table, name);
+  if (command == nullptr) return std::nullopt;
   auto promise = std::make_shared<std::promise<Result<Json>>>();
   auto future = promise->get_future();
-  const bool took = dispatch(
-      name, Json::parse(args), [promise](Result<Json> r) { promise->set_value(std::move(r)); },
-      std::make_shared<NoEvents>());
-  if (taken != nullptr) *taken = took;
-  if (!took) return std::nullopt;
+  run_command(*command, Json::parse(args), [promise](Result<Json> r) { promise->set_value(std::move(r)); });
   if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return std::nullopt;
   return future.get();
 }
 
-TEST(Dispatcher, MatchesWholeNamesCaseSensitively) {
+TEST(OwnCommands, MatchWholeNamesCaseSensitively) {
+  const CommandTable table = own_commands(std::make_shared<NoEvents>());
   for (std::string_view name : {"Run_file", "run_file ", "run", "download", "RUN_FILE", "", "app.version"}) {
-    bool taken = true;
-    call(name, "{}", &taken);
-    EXPECT_FALSE(taken) << "'" << name << "'";
+    EXPECT_EQ(find_command(table, name), nullptr) << "'" << name << "'";
+  }
+  for (std::string_view name :
+       {"download_and_run", "run_file", "uninstall_app", "save_shared_auth", "clear_shared_auth"}) {
+    const Command* command = find_command(table, name);
+    ASSERT_NE(command, nullptr) << name;
+    EXPECT_EQ(command->access, Access::own);
   }
 }
 
-TEST(Dispatcher, UnknownNamesAreAnsweredNotFound) {
-  for (std::string_view name : {"Run_file", "run_file "}) {
-    std::vector<Result<Json>> replies;
-    dispatch_or_reject(
-        name, Json::object(), [&](Result<Json> r) { replies.push_back(std::move(r)); },
-        std::make_shared<NoEvents>());
-    ASSERT_EQ(replies.size(), 1u);
-    ASSERT_FALSE(replies[0].has_value());
-    EXPECT_EQ(replies[0].error(), "Command " + std::string(name) + " not found");
-  }
-}
-
-TEST(Dispatcher, DecodingErrorsAreTheReplyAndStopTheCall) {
+TEST(OwnCommands, DecodingErrorsAreTheReplyAndStopTheCall) {
   struct Case {
     std::string_view command;
     const char* args;

@@ -1,9 +1,9 @@
-#include "app/handover.h"
+#include "platform/handover.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "app/utf8.h"
+#include "core/utf8.h"
 
 namespace corvane {
 
@@ -41,7 +41,7 @@ std::string current_dir_for_handover() {
   const auto cwd = std::filesystem::current_path(ec);
   if (ec) return {};
   const std::string text = cwd.string();
-  return utf8_lossy(text) == text ? text : std::string{};
+  return is_utf8(text) ? text : std::string{};
 }
 
 }  // namespace corvane

@@ -1,4 +1,4 @@
-#include "app/handover.h"
+#include "platform/handover.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,0 +1,14 @@
+#pragma once
+// The launcher's own five commands as entries of the command table: their
+// names, argument decoding and where each body runs.
+#include <memory>
+
+#include "commands/command_table.h"
+#include "commands/event_sink.h"
+
+namespace corvane {
+
+// `events` receives download-progress while downloads run.
+CommandTable own_commands(std::shared_ptr<EventSink> events);
+
+}  // namespace corvane
