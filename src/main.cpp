@@ -109,7 +109,7 @@ class Launcher {
     shell_ = shell::Shell::create({assets_, window_icon_rgba(), automation_});
     bridge::Facilities facilities;
     facilities.deep_links = &deep_links_;
-    facilities.updater = updater_.get();
+    facilities.updater = updater_;
     facilities.open_url = [](const std::string& url) { return platform::open_with_default_handler(url); };
     facilities.restart = [this] { restart(); };
     host_ = std::make_shared<bridge::Host>(std::move(facilities), shell_.get());
@@ -131,7 +131,7 @@ class Launcher {
   bool automation_ = false;
   DeepLinks deep_links_;
   std::unique_ptr<platform::SingleInstance> instance_;
-  std::unique_ptr<update::Updater> updater_;
+  std::shared_ptr<update::Updater> updater_;
   const assets::Table* assets_ = nullptr;
   std::unique_ptr<shell::Shell> shell_;
   std::shared_ptr<bridge::Host> host_;

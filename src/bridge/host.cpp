@@ -61,6 +61,7 @@ void Host::handle_message(std::string_view text, const acl::Caller& caller,
   if (!caller.own_origin) return reply(fail("Command " + call->cmd + " not allowed by ACL"));
 
   if (dispatch(call->cmd, call->args, reply, shared_from_this())) return;
+  if (!acl::is_facility_operation(call->cmd)) return reply(fail(command_not_found(call->cmd)));
   if (auto allowed = acl::check(call->cmd, caller); !allowed) return reply(std::unexpected(allowed.error()));
   operation(call->cmd, call->args, std::move(reply));
 }
@@ -125,7 +126,9 @@ void Host::operation(const std::string& name, const Json& args, Reply reply) {
   }
 
   if (name == "updater.check" || name == "updater.download_and_install") {
-    update::Updater* updater = facilities_.updater;
+    // The worker holds the updater, so closing the window mid-call cannot
+    // destroy it under the worker.
+    std::shared_ptr<update::Updater> updater = facilities_.updater;
     if (updater == nullptr) return reply(fail("updater not available"));
     if (name == "updater.check") {
       return on_worker(std::move(reply), [updater]() -> Result<Json> {

@@ -19,7 +19,7 @@ namespace corvane::bridge {
 
 struct Facilities {
   DeepLinks* deep_links = nullptr;
-  update::Updater* updater = nullptr;  // may be absent
+  std::shared_ptr<update::Updater> updater;  // may be absent
   std::function<Result<void>(const std::string&)> open_url;
   std::function<void()> restart;
 };
