@@ -17,6 +17,14 @@ file(READ "${CMAKE_CURRENT_LIST_DIR}/../service/keys/update.pub.b64" _demo_pubke
 string(STRIP "${_demo_pubkey}" _demo_pubkey)
 set(CORVANE_UPDATE_PUBKEY "${_demo_pubkey}" CACHE STRING "Base64 minisign public key for updates")
 
+# Transfer bounds (app downloads, update check, update download): a transfer
+# ends with an error when no byte arrives for the stall time, and a connection
+# attempt after the connect time. The update file may not exceed its size cap.
+set(CORVANE_TRANSFER_STALL_SECONDS 60 CACHE STRING "Seconds without a received byte before a transfer fails")
+set(CORVANE_CONNECT_TIMEOUT_SECONDS 30 CACHE STRING "Seconds a connection attempt may take")
+set(CORVANE_UPDATE_MAX_BYTES 1073741824 CACHE STRING "Largest launcher update file, in bytes")
+set(CORVANE_UPDATE_MANIFEST_MAX_BYTES 1048576 CACHE STRING "Largest update manifest, in bytes")
+
 option(CORVANE_DEV_ALLOW_HTTP_UPDATER "Development only: allow plain-http updater endpoints" ON)
 set(CORVANE_TEST_CA_FILE "" CACHE FILEPATH
     "Test builds only: an extra certificate authority the HTTP client trusts")

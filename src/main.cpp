@@ -108,7 +108,7 @@ class Launcher {
     bridge::Facilities facilities;
     facilities.app = {settings_.product_name, settings_.version, settings_.identifier};
     facilities.deep_links = &*deep_links_;
-    facilities.updater = updater_.get();
+    facilities.updater = updater_;
     facilities.open_url = [](const std::string& url) { return platform::open_with_default_handler(url); };
     facilities.restart = [this] { restart(); };
     host_ = bridge::Host::create(std::move(facilities), shell_.get());
@@ -131,7 +131,7 @@ class Launcher {
   Settings settings_{};
   std::optional<DeepLinks> deep_links_;
   std::unique_ptr<platform::SingleInstance> instance_;
-  std::unique_ptr<update::Updater> updater_;
+  std::shared_ptr<update::Updater> updater_;
   std::unique_ptr<shell::Shell> shell_;
   std::shared_ptr<bridge::Host> host_;
 };

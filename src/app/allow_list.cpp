@@ -117,6 +117,15 @@ bool is_listed(std::string_view operation) {
   });
 }
 
+bool is_facility_operation(std::string_view name) {
+  const auto dot = name.find('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return false;
+  const std::string_view facility = name.substr(0, dot + 1);
+  return std::ranges::any_of(kGroups, [&](const Group& g) {
+    return std::ranges::any_of(g.operations, [&](std::string_view op) { return op.starts_with(facility); });
+  });
+}
+
 Result<void> check(std::string_view operation, const Caller& caller) {
   if (caller.own_origin && caller.window_label == kMainWindowLabel && is_listed(operation))
     return {};

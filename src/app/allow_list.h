@@ -20,6 +20,11 @@ std::span<const Group> groups();
 
 bool is_listed(std::string_view operation);
 
+// Whether `name` has the form of an operation of one of the listed
+// facilities ("window.close" does, granted or not; "Run_file" does not).
+// Other names are not commands at all.
+bool is_facility_operation(std::string_view name);
+
 // Where a call comes from.
 struct Caller {
   std::string_view window_label;

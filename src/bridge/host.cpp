@@ -9,8 +9,6 @@ namespace {
 
 // The own commands' events go to the host while it exists; a download that
 // outlives the window drops them.
-bool is_operation_name(std::string_view name) { return name.find('.') != std::string_view::npos; }
-
 class HostEvents final : public EventSink {
  public:
   explicit HostEvents(std::weak_ptr<Host> host) : host_(std::move(host)) {}
@@ -51,7 +49,7 @@ void Host::handle_message(std::string_view text, const acl::Caller& caller,
   // whether this shell offers them or not; any other name is one of the own
   // commands or unknown.
   const Command* command = find_command(commands_, call->cmd);
-  const bool operation = command ? command->access == Access::granted : is_operation_name(call->cmd);
+  const bool operation = command ? command->access == Access::granted : acl::is_facility_operation(call->cmd);
   if (operation) {
     if (auto allowed = acl::check(call->cmd, caller); !allowed) return reply(std::unexpected(allowed.error()));
   }

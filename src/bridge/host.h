@@ -28,7 +28,7 @@ struct AppInfo {
 struct Facilities {
   AppInfo app;
   DeepLinks* deep_links = nullptr;
-  update::Updater* updater = nullptr;  // may be absent
+  std::shared_ptr<update::Updater> updater;  // may be absent
   std::function<Result<void>(const std::string&)> open_url;
   std::function<void()> restart;
 };

@@ -85,7 +85,9 @@ CommandTable Host::operations() {
   table.push_back(std::move(restart));
 
   // The updater's operations block on the network and on the installer.
-  update::Updater* updater = facilities_.updater;
+  // Each worker holds the updater, so closing the window mid-call cannot
+  // destroy it under the worker.
+  std::shared_ptr<update::Updater> updater = facilities_.updater;
   table.push_back({"updater.check", Access::granted, RunsOn::worker, [updater](const Json&) -> Result<Json> {
                      if (updater == nullptr) return fail("updater not available");
                      const auto found = TRY(updater->check());

@@ -1,5 +1,7 @@
 #include "commands/app_folder_claims.h"
 
+#include "commands/path_component.h"
+
 #include <map>
 #include <mutex>
 #include <set>
@@ -18,8 +20,10 @@ std::map<std::string, AppWork> claims;  // by slug; guarded by claims_mutex
 
 }  // namespace
 
+// Claims are kept under name_key(), so that two spellings of one file on a
+// file system without letter case are one claim.
 AppFolderClaim::AppFolderClaim(std::string slug, std::string file_name, bool uninstall)
-    : slug_(std::move(slug)), file_name_(std::move(file_name)), uninstall_(uninstall) {}
+    : slug_(name_key(slug)), file_name_(name_key(file_name)), uninstall_(uninstall) {}
 
 AppFolderClaim::AppFolderClaim(AppFolderClaim&& other) noexcept
     : slug_(std::move(other.slug_)),
@@ -42,19 +46,19 @@ AppFolderClaim::~AppFolderClaim() {
 
 Result<AppFolderClaim> AppFolderClaim::for_download(const std::string& slug, const std::string& file_name) {
   std::lock_guard lock(claims_mutex);
-  AppWork& work = claims[slug];
+  AppWork& work = claims[name_key(slug)];
   if (work.uninstalling)
     return fail("The app " + slug + " is being uninstalled; download it again afterwards");
-  if (work.downloads.contains(file_name)) {
+  if (work.downloads.contains(name_key(file_name))) {
     return fail("The file " + file_name + " of " + slug + " is already being downloaded");
   }
-  work.downloads.insert(file_name);
+  work.downloads.insert(name_key(file_name));
   return AppFolderClaim(slug, file_name, false);
 }
 
 Result<AppFolderClaim> AppFolderClaim::for_uninstall(const std::string& slug) {
   std::lock_guard lock(claims_mutex);
-  AppWork& work = claims[slug];
+  AppWork& work = claims[name_key(slug)];
   if (work.uninstalling) return fail("The app " + slug + " is already being uninstalled");
   if (!work.downloads.empty()) {
     return fail("The app " + slug + " is still being downloaded; uninstall it when the download has ended");

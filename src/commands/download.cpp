@@ -15,7 +15,7 @@
 #include "net/http_client.h"
 #include "platform/folders.h"
 #include "platform/os_error.h"
-#include "platform/output_file.h"
+#include "platform/staged_file.h"
 #include "platform/process.h"
 
 namespace corvane {
@@ -55,7 +55,9 @@ Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args
   const fs::path target = app_folder / args.file_name;
 
   crypto::Sha256 hasher;
-  std::optional<platform::OutputFile> file;
+  // Written beside the target and renamed over it once the digest matched, so
+  // a failed download never replaces an older file of the same name.
+  std::optional<platform::StagedFile> file;
   std::uint64_t downloaded = 0;
   std::uint64_t total = 0;
 
@@ -64,7 +66,7 @@ Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args
       return fail("Download failed (HTTP " + net::status_text(head.status) + ")");
     }
     total = head.content_length.value_or(0);
-    auto created = platform::OutputFile::create(target);
+    auto created = platform::StagedFile::create(target);
     if (!created) return fail(created.error());
     file.emplace(std::move(*created));
     return {};
@@ -84,12 +86,10 @@ Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args
   const net::Request request{args.url, {{"Authorization", "Bearer " + args.token}}};
   if (auto got = net::get(request, on_head, on_chunk); !got) return fail(got.error());
   if (!file) return fail("The server sent no response");
-  if (auto closed = file->close(); !closed) return fail(closed.error());
-
   if (!digest_matches(crypto::to_hex(hasher.finish()), args.sha256)) {
-    fs::remove(target, ec);
     return fail("Checksum mismatch \u2014 download corrupted");
   }
+  if (auto committed = file->commit(); !committed) return fail(committed.error());
   // The claim is still held, so no other call can rewrite the file between
   // the digest check and the start.
   if (auto started = platform::start_detached(target); !started) return fail(started.error());

@@ -9,6 +9,22 @@ namespace corvane {
 // Accepts `value` only as exactly one file or folder name: not empty, not "."
 // or "..", and without "/", "\", ":" or a NUL character (which the system
 // would take as the end of the name). `what` names the argument in the refusal.
+// On Windows, also refuses what the file system would not keep as given (see
+// below).
 Result<void> check_path_component(std::string_view what, const std::string& value);
+
+// A device name Windows reserves ("con", "nul", "aux", "prn", "com1"-"com9",
+// "lpt1"-"lpt9", any letter case, with or without an extension), or a name
+// ending in a dot or a space (which Windows drops).
+bool is_windows_unsafe_name(std::string_view name);
+
+// The platform's part: the refusal text for a name this system's file system
+// would not keep as given, or nothing.
+Result<void> check_platform_name(std::string_view what, std::string_view name);
+
+// The form under which names are compared when two calls must not work on the
+// same file: the name itself on Linux, its lower-case form on Windows, whose
+// file system does not tell letter cases apart.
+std::string name_key(std::string_view name);
 
 }  // namespace corvane

@@ -10,7 +10,7 @@
 #include "commands/shared_auth_content.h"
 #include "platform/folders.h"
 #include "platform/os_error.h"
-#include "platform/output_file.h"
+#include "platform/staged_file.h"
 
 namespace corvane {
 namespace {
@@ -40,12 +40,14 @@ Result<void> save_shared_auth(const std::string& token) {
   if (ec) return fail(platform::os_error_text(ec.value()));
 
   const std::string content = shared_auth_content(seconds_since_epoch(), token);
-  // The file holds a session token, so only its owner may read it.
-  auto file = platform::OutputFile::create(*path, platform::FileAccess::OwnerOnly);
+  // The file holds a session token, so only its owner may read it. It is
+  // written beside the old one and renamed over it, so that a reader sees
+  // either the old file or the whole new one, never an empty or cut one.
+  auto file = platform::StagedFile::create(*path, platform::FileAccess::OwnerOnly);
   if (!file) return fail(file.error());
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
   if (auto written = file->write_all(bytes); !written) return written;
-  return file->close();
+  return file->commit();
 }
 
 Result<void> clear_shared_auth() {

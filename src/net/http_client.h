@@ -3,13 +3,16 @@
 // net/*_windows.cpp). Redirects are followed only to http and https addresses,
 // a bounded number of times, and an Authorization header never reaches another
 // scheme, host or port.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/build_config.h"
 #include "core/result.h"
 
 namespace corvane::net {
@@ -19,9 +22,22 @@ struct Header {
   std::string value;
 };
 
+// Bounds of one transfer. The defaults are the build settings; a caller may
+// narrow them (a small document, a test that cannot wait a minute).
+struct Limits {
+  // The transfer fails when no byte arrives for this long, headers included.
+  std::chrono::milliseconds stall{std::chrono::seconds(build::kTransferStallSeconds)};
+  std::chrono::milliseconds connect{std::chrono::seconds(build::kConnectTimeoutSeconds)};
+  // A body longer than this fails the transfer; 0 leaves the length open.
+  std::uint64_t max_body_bytes = 0;
+};
+
 struct Request {
   std::string url;
   std::vector<Header> headers;
+  Limits limits{};
+  // A redirect from an https address to a plain-http one fails the transfer.
+  bool refuse_https_to_http = false;
 };
 
 struct ResponseHead {
@@ -35,10 +51,19 @@ using HeadHandler = std::function<Result<void>(const ResponseHead&)>;
 // Called for every body chunk in the sizes the transport delivers them.
 using ChunkHandler = std::function<Result<void>(std::span<const std::uint8_t>)>;
 
-// Transport failures come back as the client's own one-line description.
+// Transport failures come back as the client's own one-line description; the
+// limits above, and a body longer than its Content-Length, with the texts
+// below. An exception thrown by a handler ends the transfer as an error.
 Result<void> get(const Request& request, const HeadHandler& on_head, const ChunkHandler& on_chunk);
 
 // "404 Not Found"; a code without a standard phrase gives "599 <unknown status code>".
 std::string status_text(int status);
+
+// "The server sent no data for 60 seconds" and the like.
+std::string stalled_text(std::chrono::milliseconds stall);
+std::string connect_timeout_text(std::chrono::milliseconds connect);
+std::string too_large_text(std::uint64_t max_body_bytes);
+inline constexpr std::string_view kHttpsToHttp = "Redirect from https to http refused";
+inline constexpr std::string_view kLongerThanAnnounced = "The server sent more data than it announced";
 
 }  // namespace corvane::net

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
+#include <exception>
+#include <new>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -85,16 +88,70 @@ struct Exchange {
   CURL* curl = nullptr;
   const HeadHandler* on_head = nullptr;
   const ChunkHandler* on_chunk = nullptr;
+  const Limits* limits = nullptr;
+  std::chrono::steady_clock::time_point last_byte = std::chrono::steady_clock::now();
+  std::uint64_t body_bytes = 0;
   std::optional<std::uint64_t> content_length;
   bool has_location = false;
   bool redirect = false;
   bool head_delivered = false;
+  bool excess = false;  // the server sent more than its Content-Length
   std::optional<std::string> handler_error;
 };
+
+// Runs a handler inside a libcurl callback: nothing may be thrown through C
+// code, so an exception becomes the transfer's error.
+template <class Call>
+Result<void> guarded(Call&& call) noexcept {
+  try {
+    return call();
+  } catch (const std::bad_alloc&) {
+    return fail("Not enough memory for the transfer");
+  } catch (const std::exception& error) {
+    return fail(std::string("The transfer failed: ") + error.what());
+  } catch (...) {
+    return fail("The transfer failed");
+  }
+}
+
+Result<void> check_head(const Exchange& ex, const ResponseHead& head) {
+  if (ex.limits->max_body_bytes != 0 && head.content_length && *head.content_length > ex.limits->max_body_bytes) {
+    return fail(too_large_text(ex.limits->max_body_bytes));
+  }
+  return (*ex.on_head)(head);
+}
+
+Result<void> take_chunk(Exchange& ex, std::span<const std::uint8_t> chunk) {
+  ex.body_bytes += chunk.size();
+  if (ex.content_length && ex.body_bytes > *ex.content_length) return fail(std::string(kLongerThanAnnounced));
+  if (ex.limits->max_body_bytes != 0 && ex.body_bytes > ex.limits->max_body_bytes) {
+    return fail(too_large_text(ex.limits->max_body_bytes));
+  }
+  return (*ex.on_chunk)(chunk);
+}
+
+// libcurl stops reading a body at its Content-Length and drops what came
+// beyond it in the same read, reporting that only as an informational line
+// ("Excess found…"). That line is the one sign of a body longer than
+// announced, so the informational lines are read for it; nothing is logged.
+int on_debug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+  if (type != CURLINFO_TEXT) return 0;
+  if (std::string_view(data, size).starts_with("Excess found")) static_cast<Exchange*>(user)->excess = true;
+  return 0;
+}
+
+// Called by libcurl about once a second even while nothing arrives.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto& ex = *static_cast<Exchange*>(user);
+  if (std::chrono::steady_clock::now() - ex.last_byte < ex.limits->stall) return 0;
+  ex.handler_error = stalled_text(ex.limits->stall);
+  return 1;  // aborts the transfer
+}
 
 size_t on_header_line(char* data, size_t size, size_t count, void* user) {
   auto& ex = *static_cast<Exchange*>(user);
   const size_t length = size * count;
+  ex.last_byte = std::chrono::steady_clock::now();
   std::string_view line(data, length);
   if (starts_with_ci(line, "HTTP/")) {
     // A new response begins (after an informational one): forget the last.
@@ -124,7 +181,8 @@ size_t on_header_line(char* data, size_t size, size_t count, void* user) {
     return length;
   }
   ex.head_delivered = true;
-  if (auto head = (*ex.on_head)(ResponseHead{static_cast<int>(status), ex.content_length}); !head) {
+  const ResponseHead head_seen{static_cast<int>(status), ex.content_length};
+  if (auto head = guarded([&] { return check_head(ex, head_seen); }); !head) {
     ex.handler_error = head.error();
     return 0;  // makes curl stop the transfer
   }
@@ -134,8 +192,10 @@ size_t on_header_line(char* data, size_t size, size_t count, void* user) {
 size_t on_body_data(char* data, size_t size, size_t count, void* user) {
   auto& ex = *static_cast<Exchange*>(user);
   const size_t length = size * count;
+  ex.last_byte = std::chrono::steady_clock::now();
   if (ex.redirect) return length;  // the body of a redirect is not wanted
-  auto chunk = (*ex.on_chunk)(std::span(reinterpret_cast<const std::uint8_t*>(data), length));
+  const std::span chunk_seen(reinterpret_cast<const std::uint8_t*>(data), length);
+  auto chunk = guarded([&] { return take_chunk(ex, chunk_seen); });
   if (!chunk) {
     ex.handler_error = chunk.error();
     return CURL_WRITEFUNC_ERROR;
@@ -173,6 +233,11 @@ Result<void> get(const Request& request, const HeadHandler& on_head, const Chunk
   curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kBufferSize);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header_line);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body_data);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, on_debug);
+  curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.limits.connect.count()));
   if (!build::kTestCaFile.empty()) {
     // The bundle option names one file; the system's hashed certificate folder
     // (the library's default CA path) stays in use beside it.
@@ -196,23 +261,34 @@ Result<void> get(const Request& request, const HeadHandler& on_head, const Chunk
     ex.curl = c;
     ex.on_head = &on_head;
     ex.on_chunk = &on_chunk;
+    ex.limits = &request.limits;
     error_text[0] = '\0';
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &ex);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &ex);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &ex);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &ex);
 
     const CURLcode code = curl_easy_perform(c);
     if (ex.handler_error) return fail(*ex.handler_error);
+    // No overall time limit is set, so a time-out is the connection attempt's.
+    if (code == CURLE_OPERATION_TIMEDOUT) return fail(connect_timeout_text(request.limits.connect));
     if (code != CURLE_OK) return fail(error_text[0] != '\0' ? error_text : curl_easy_strerror(code));
     if (!ex.redirect) {
       if (!ex.head_delivered) return fail("The server sent no response");
+      if (ex.excess) return fail(std::string(kLongerThanAnnounced));
       return {};
     }
     if (redirects == kMaxRedirects) return fail("Maximum (10) redirects followed");
     char* next = nullptr;
     if (curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || next == nullptr) {
       return fail("The redirect location could not be resolved");
+    }
+    if (request.refuse_https_to_http) {
+      const auto from = origin_of(url);
+      const auto to = origin_of(next);
+      if (!from || !to || (from->scheme == "https" && to->scheme != "https")) return fail(std::string(kHttpsToHttp));
     }
     url = next;
   }

@@ -41,6 +41,9 @@ std::string current_dir_for_handover() {
   const auto cwd = std::filesystem::current_path(ec);
   if (ec) return {};
   const std::string text = cwd.string();
+  // "|" separates the fields, so a folder containing it would shift the
+  // arguments; such a folder, like one that is not UTF-8, is sent as empty.
+  if (text.find('|') != std::string::npos) return {};
   return is_utf8(text) ? text : std::string{};
 }
 

@@ -26,8 +26,8 @@ struct Handover {
 // argument that itself holds "|" arrives as two arguments.
 Handover decode_handover(std::string_view bytes);
 
-// The current directory as hand-over text: empty when unreadable or not valid
-// UTF-8.
+// The current directory as hand-over text: empty when unreadable, not valid
+// UTF-8, or holding the field separator "|".
 std::string current_dir_for_handover();
 
 }  // namespace corvane

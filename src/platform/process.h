@@ -10,9 +10,9 @@ namespace corvane::platform {
 // kept. Linux: made executable by its owner first, started in its own session.
 Result<void> start_detached(const std::filesystem::path& path);
 
-// Ends the running programs of an app folder. Windows: `taskkill /F /IM <name>`
-// for each .exe entry, hidden and waited; Linux: the processes whose
-// executable lies in the folder. Failures are ignored.
+// Ends the running programs of an app folder: the processes whose program
+// file lies in the folder (Linux: also scripts there run by an interpreter),
+// waited for. Failures are ignored.
 void end_app_processes(const std::filesystem::path& app_folder);
 
 // Starts `command` through the command interpreter (cmd /C, /bin/sh -c)

@@ -37,6 +37,9 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kMaxHandover = 1 << 20;
 constexpr int kClientTimeoutSeconds = 5;
+// A connection that has not sent a whole hand-over by then is closed, so idle
+// local clients cannot hold the receiver's descriptors.
+constexpr guint kReceiveTimeoutSeconds = 5;
 
 bool private_dir_ok(const fs::path& dir) {
   struct stat st {};
@@ -98,6 +101,7 @@ struct Connection {
   Receiver* owner;
   int fd;
   guint source = 0;
+  guint timer = 0;
   std::string buffer;
 };
 
@@ -109,6 +113,7 @@ class Receiver final : public SingleInstance {
   ~Receiver() override {
     for (auto& c : connections_) {
       g_source_remove(c.source);
+      g_source_remove(c.timer);
       close(c.fd);
     }
     if (listen_source_ != 0) g_source_remove(listen_source_);
@@ -146,10 +151,18 @@ class Receiver final : public SingleInstance {
       close(client);
       return G_SOURCE_CONTINUE;
     }
-    auto& c = self->connections_.emplace_back(Connection{self, client, 0, {}});
+    auto& c = self->connections_.emplace_back(Connection{self, client, 0, 0, {}});
     c.source = g_unix_fd_add(client, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
                              &Receiver::on_readable, &c);
+    c.timer = g_timeout_add_seconds(kReceiveTimeoutSeconds, &Receiver::on_timeout, &c);
     return G_SOURCE_CONTINUE;
+  }
+
+  static gboolean on_timeout(gpointer data) {
+    auto* c = static_cast<Connection*>(data);
+    g_source_remove(c->source);
+    c->timer = 0;
+    return c->owner->drop(c);
   }
 
   static gboolean on_readable(gint fd, GIOCondition, gpointer data) {
@@ -162,6 +175,7 @@ class Receiver final : public SingleInstance {
     if (c->buffer.size() < 8) return G_SOURCE_CONTINUE;
     const std::uint32_t tag = get_u32(c->buffer, 0);
     const std::uint32_t length = get_u32(c->buffer, 4);
+    // More than the cap is refused as soon as the header says so.
     if (length > kMaxHandover) return c->owner->drop(c);
     if (c->buffer.size() < 8 + static_cast<std::size_t>(length)) return G_SOURCE_CONTINUE;
 
@@ -178,8 +192,10 @@ class Receiver final : public SingleInstance {
     return G_SOURCE_REMOVE;
   }
 
-  // Closes a connection; its source is removed by returning G_SOURCE_REMOVE.
+  // Closes a connection; the source that calls this is removed by returning
+  // G_SOURCE_REMOVE, the other one here.
   gboolean drop(Connection* c) {
+    if (c->timer != 0) g_source_remove(c->timer);
     close(c->fd);
     connections_.remove_if([c](const Connection& other) { return &other == c; });
     return G_SOURCE_REMOVE;

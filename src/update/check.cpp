@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/build_config.h"
 #include "net/http_client.h"
 #include "update/endpoint.h"
 
@@ -16,6 +17,8 @@ struct Answer {
 Result<Answer> fetch(const std::string& url, const std::string& user_agent) {
   Answer answer;
   net::Request request{url, {{"Accept", "application/json"}, {"User-Agent", user_agent}}};
+  request.limits.max_body_bytes = build::kUpdateManifestMaxBytes;
+  request.refuse_https_to_http = true;
   auto done = net::get(
       request,
       [&](const net::ResponseHead& head) -> Result<void> {

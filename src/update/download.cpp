@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/build_config.h"
 #include "net/http_client.h"
 #include "platform/memory_advice.h"
 
@@ -12,6 +13,9 @@ Result<DownloadedUpdate> download_update(const std::string& url, const std::stri
   std::vector<std::uint8_t> buffer;
   crypto::Blake2b512 hash;
   net::Request request{url, {{"Accept", "application/octet-stream"}, {"User-Agent", user_agent}}};
+  // The whole file is held in memory, so its size is bounded.
+  request.limits.max_body_bytes = build::kUpdateMaxBytes;
+  request.refuse_https_to_http = true;
   auto done = net::get(
       request,
       [&](const net::ResponseHead& head) -> Result<void> {

@@ -14,7 +14,8 @@ namespace corvane::update {
 
 // Creates `<product>-<version>-updater-` plus six random letters and digits
 // inside `temp_root`, failing rather than reusing a folder that exists. The
-// folder is left in place afterwards.
+// folder is left in place afterwards (the updater removes it when the
+// update goes no further).
 Result<std::filesystem::path> create_update_folder(const std::filesystem::path& temp_root,
                                                    std::string_view product, std::string_view version);
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <system_error>
 
 #include "crypto/minisign.h"
 #include "platform/installer_start.h"
@@ -16,6 +17,16 @@
 
 namespace corvane::update {
 namespace {
+
+// Removes an update folder that is not handed to an installer.
+struct FolderRemoval {
+  std::filesystem::path folder;
+  ~FolderRemoval() {
+    if (folder.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+};
 
 // What the install needs of a found update; the page only holds its handle.
 struct Pending {
@@ -79,17 +90,21 @@ class LauncherUpdater final : public Updater {
     auto folder =
         create_update_folder(std::filesystem::temp_directory_path(), settings_.product_name, pending.version);
     if (!folder) return fail(folder.error());
+    // Whatever stops the update from here on takes its folder with it.
+    FolderRemoval removal{*folder};
     auto placed = place_installer(bytes, *kind, *folder, settings_.product_name, pending.version);
     if (!placed) return fail(placed.error());
     if (!platform_starts(placed->kind)) return fail(std::string(kNotInArchive));
 
     const platform::InstallerStart start = installer_start(*placed);
-    if (before_exit_) before_exit_();
-    // As with the shell's open verb, the outcome of the start request does not
-    // keep the launcher alive: its clean-up has run and it must make way.
+    // The launcher makes way only once the installer runs; a start that
+    // fails leaves it open, and the page shows the system's text.
     if (auto started = platform::start_installer(start); !started) {
       std::fprintf(stderr, "failed to start the update installer: %s\n", started.error().c_str());
+      return fail(started.error());
     }
+    removal.folder.clear();  // the installer reads from it now
+    if (before_exit_) before_exit_();
     std::fflush(nullptr);
     std::_Exit(0);
   }

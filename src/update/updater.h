@@ -38,8 +38,8 @@ class Updater {
  public:
   // Fails when an endpoint is not https (unless allowed), or when the version
   // or install mode cannot be read. `before_exit` is the window shell's
-  // clean-up; it runs on the calling (worker) thread just before the
-  // installer is started and the process ends.
+  // clean-up; it runs on the calling (worker) thread once the installer has
+  // started, just before the process ends.
   static Result<std::unique_ptr<Updater>> create(Settings settings, std::function<void()> before_exit);
   virtual ~Updater() = default;
 
@@ -48,7 +48,8 @@ class Updater {
   virtual Result<std::optional<Json>> check() = 0;
 
   // Does not return on success: the installer has been started and the
-  // process ends with status 0.
+  // process ends with status 0. When the installer cannot be started, fails
+  // with the system's text and the launcher goes on.
   virtual Result<void> download_and_install(std::uint64_t handle, const Progress& progress) = 0;
 };
 

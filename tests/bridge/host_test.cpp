@@ -62,10 +62,11 @@ TEST_F(HostTest, RoutesOwnCommandsAllowListedOperationsAndRefusals) {
       // Own commands bypass the list, also from another window.
       {R"({"cmd":"run_file","args":{}})", {"main", true}, run_file_missing},
       {R"({"cmd":"run_file","args":{}})", {"second", true}, run_file_missing},
-      // Own command names are matched whole and case-sensitively.
+      // Names that are no command at all are not found; operations of a
+      // facility that are not granted are refused.
       {R"({"cmd":"Run_file","args":{}})", {"main", true}, R"({"err":"Command Run_file not found"})"},
       {R"({"cmd":"run_file ","args":{}})", {"main", true}, R"({"err":"Command run_file  not found"})"},
-      // Window operations that are not listed are refused.
+      {R"({"cmd":"shell.execute"})", {"main", true}, R"({"err":"Command shell.execute not found"})"},
       {R"({"cmd":"window.set_size","args":{"width":10}})",
        {"main", true},
        R"({"err":"Command window.set_size not allowed by ACL"})"},

@@ -88,7 +88,8 @@ TEST(DownloadConcurrency, SameTargetAndUninstallOfTheAppWaitTheirTurn) {
   auto uninstall = uninstall_app("notes", std::nullopt);
   ASSERT_FALSE(uninstall);
   EXPECT_THAT(uninstall.error(), HasSubstr("still being downloaded"));
-  EXPECT_TRUE(fs::exists(home.apps() / "notes" / "notes.sh"));
+  EXPECT_FALSE(fs::is_empty(home.apps() / "notes")) << "the refused uninstall removed the file being written";
+  EXPECT_FALSE(fs::exists(home.apps() / "notes" / "notes.sh")) << "the target appears only once verified";
 
   finish.open();
   auto done = first.get();

@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
+#include <fstream>
+#include <optional>
+
 #include "commands/download_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace corvane {
 namespace {
@@ -168,12 +172,62 @@ TEST_F(Download, FailuresLeaveWhatTheirStepLeaves) {
   auto cut = download_and_run(sink, args("/r/cut", ""));
   ASSERT_FALSE(cut);
   EXPECT_THAT(cut.error(), HasSubstr("600 bytes remaining"));
-  EXPECT_EQ(fs::file_size(target()), 400u) << "the partial file stays";
+  EXPECT_TRUE(fs::is_empty(home.apps() / "notes")) << "nothing of the partial file stays";
 
   const std::string text = "this is not a program\n";
   EXPECT_EQ(download_and_run(sink, args("/r/text", text, "readme")),
             Result<std::string>(fail("Exec format error (os error 8)")));
   EXPECT_EQ(read_file(target("readme")), text) << "a verified file that cannot start is kept";
+}
+
+// A working app survives every failed re-download of its file: the new bytes
+// land beside it and replace it only once their digest matched.
+TEST_F(Download, FailedRedownloadKeepsTheInstalledFileAndLeavesNothingBehind) {
+  const std::string v1 = marker_program(500);
+  const std::string v2 = marker_program(4000);
+  server.http.Get("/v2", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(v2, "application/octet-stream");
+  });
+  server.http.Get("/v2/cut", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(v2.size(), "application/octet-stream",
+                             [&](size_t offset, size_t, httplib::DataSink& out) {
+                               if (offset > 0) return false;
+                               out.write(v2.data(), 1000);
+                               return true;
+                             });
+  });
+  server.start();
+  fs::create_directories(target().parent_path());
+  std::ofstream(target()) << v1;
+
+  const struct {
+    const char* what;
+    const char* path;
+    std::string sha256;
+    bool disk_full;
+    const char* error;
+  } cases[] = {
+      {"dropped connection", "/v2/cut", sha256_hex(v2), false, "bytes remaining"},
+      {"wrong digest", "/v2", sha256_hex(v1), false, "Checksum mismatch"},
+      {"disk full", "/v2", sha256_hex(v2), true, "File too large"},  // see FileSizeLimit
+  };
+  for (const auto& c : cases) {
+    DownloadArgs a = args(c.path, v2);
+    a.sha256 = c.sha256;
+    std::optional<FileSizeLimit> limit;
+    if (c.disk_full) limit.emplace(2048);
+    auto result = download_and_run(sink, a);
+    limit.reset();
+    ASSERT_FALSE(result) << c.what;
+    EXPECT_THAT(result.error(), HasSubstr(c.error)) << c.what;
+    EXPECT_EQ(read_file(target()), v1) << c.what;
+    EXPECT_EQ(std::distance(fs::directory_iterator(target().parent_path()), fs::directory_iterator()), 1)
+        << c.what << ": the staged file must be gone";
+  }
+
+  ASSERT_TRUE(download_and_run(sink, args("/v2", v2)));
+  EXPECT_EQ(read_file(target()), v2);
+  EXPECT_TRUE(appears_within_seconds(target().string() + ".ran", 5));
 }
 
 TEST_F(Download, RefusesNamesThatAreNotOnePathComponentBeforeAnyRequest) {

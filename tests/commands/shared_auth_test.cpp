@@ -9,6 +9,7 @@
 
 #include "commands/shared_auth_content.h"
 #include "core/json.h"
+#include "support/file_size_limit.h"
 #include "support/temp_home.h"
 
 namespace corvane {
@@ -65,6 +66,19 @@ TEST(SharedAuth, SaveWritesTheFileForOwnerOnlyAndTheLatestSaveWins) {
   EXPECT_EQ(rewritten, shared_auth_content(Json::parse(rewritten)["savedAt"], "second"));
   ASSERT_EQ(stat(file.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(SharedAuth, AFailedRewriteLeavesTheLastWholeFile) {
+  TempHome home;
+  const fs::path file = home.root / "config" / "Corvane" / "auth.json";
+  ASSERT_TRUE(save_shared_auth("kept"));
+  const std::string before = read_file(file);
+  {
+    corvane::testing::FileSizeLimit disk_full(16);
+    EXPECT_FALSE(save_shared_auth(std::string(100, 't')));
+  }
+  EXPECT_EQ(read_file(file), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
 }
 
 TEST(SharedAuth, ClearRemovesOnlyTheFile) {

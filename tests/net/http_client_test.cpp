@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/loopback_server.h"
+#include "support/raw_server.h"
 
 namespace corvane::net {
 namespace {
@@ -251,6 +252,80 @@ TEST(HttpClient, TransportFailuresAndHandlerErrors) {
       {server.url("/ok"), {}}, [](const ResponseHead&) -> Result<void> { return {}; },
       [](std::span<const std::uint8_t>) -> Result<void> { return fail("disk full"); });
   EXPECT_EQ(chunk_refused, Result<void>(fail("disk full")));
+}
+
+// Servers that stop sending, never stop, or send more than they said: every
+// transfer ends, with a text that says why.
+TEST(HttpClient, HostileServersEndTheTransferWithAClearError) {
+  using corvane::testing::RawServer;
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n";
+  const struct {
+    const char* what;
+    RawServer::Script script;
+    std::string error;
+  } cases[] = {
+      {"silent after the request", [](RawServer::Connection& c) { c.hold(); }, "The server sent no data for 1 second"},
+      {"stall after the head",
+       [&](RawServer::Connection& c) {
+         c.send(head);
+         c.hold();
+       },
+       "The server sent no data for 1 second"},
+      {"stall mid-body",
+       [&](RawServer::Connection& c) {
+         c.send(head + std::string(300, 'x'));
+         c.hold();
+       },
+       "The server sent no data for 1 second"},
+      {"endless chunked body",
+       [](RawServer::Connection& c) {
+         c.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+         const std::string chunk = "1000\r\n" + std::string(0x1000, 'x') + "\r\n";
+         while (!c.stopping() && c.send(chunk)) {
+         }
+       },
+       "The server sent more than the allowed 65536 bytes"},
+      {"announced length over the cap",
+       [](RawServer::Connection& c) {
+         c.send("HTTP/1.1 200 OK\r\nContent-Length: 65537\r\n\r\n");
+         c.hold();
+       },
+       "The server sent more than the allowed 65536 bytes"},
+      {"body longer than its length",
+       [](RawServer::Connection& c) { c.send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello, and more"); },
+       "The server sent more data than it announced"},
+  };
+  for (const auto& c : cases) {
+    RawServer server(c.script);
+    Request request{server.url(), {}};
+    request.limits.stall = std::chrono::seconds(1);
+    request.limits.max_body_bytes = 64 * 1024;
+    Collected out;
+    auto result = fetch(request, out);
+    EXPECT_EQ(result, Result<void>(fail(c.error))) << c.what;
+    EXPECT_LE(out.body.size(), 64u * 1024) << c.what;
+  }
+
+  RawServer unanswered([](RawServer::Connection&) {}, false);
+  unanswered.fill_queue();
+  Request request{unanswered.url(), {}};
+  request.limits.connect = std::chrono::seconds(1);
+  Collected out;
+  EXPECT_EQ(fetch(request, out), Result<void>(fail("The server could not be reached within 1 second")));
+}
+
+TEST(HttpClient, AnExceptionInAHandlerEndsTheTransferAsAnError) {
+  LoopbackServer server;
+  server.http.Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("abc", "text/plain"); });
+  server.start();
+  auto out_of_memory = get(
+      {server.url("/ok"), {}}, [](const ResponseHead&) -> Result<void> { return {}; },
+      [](std::span<const std::uint8_t>) -> Result<void> { throw std::bad_alloc(); });
+  EXPECT_EQ(out_of_memory, Result<void>(fail("Not enough memory for the transfer")));
+  auto thrown_at_head = get(
+      {server.url("/ok"), {}}, [](const ResponseHead&) -> Result<void> { throw std::runtime_error("bad head"); },
+      [](std::span<const std::uint8_t>) -> Result<void> { return {}; });
+  EXPECT_EQ(thrown_at_head, Result<void>(fail("The transfer failed: bad head")));
 }
 
 }  // namespace

@@ -75,5 +75,22 @@ TEST(Handover, UnreadableCurrentDirectoryIsSentEmpty) {
   EXPECT_EQ(current_dir_for_handover(), before.string());
 }
 
+// "|" separates the fields: a folder holding it is sent empty, so the
+// arguments after it (the URL) arrive as they were.
+TEST(Handover, CurrentDirectoryWithTheSeparatorIsSentEmpty) {
+  const auto before = std::filesystem::current_path();
+  const auto folder = std::filesystem::temp_directory_path() / ("corvane|cwd-" + std::to_string(::getpid()));
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) GTEST_SKIP() << "this file system has no folder names with \"|\"";
+  std::filesystem::current_path(folder);
+  const std::string cwd = current_dir_for_handover();
+  std::filesystem::current_path(before);
+  std::filesystem::remove(folder);
+  EXPECT_EQ(cwd, "");
+  const std::vector<std::string> args{"corvane", "corvane://auth?token=abc"};
+  EXPECT_EQ(decode_handover(encode_handover(cwd, args)).args, args);
+}
+
 }  // namespace
 }  // namespace corvane

@@ -185,5 +185,57 @@ TEST_F(SingleInstanceTest, ForeignMessagesAreIgnored) {
   EXPECT_EQ(calls, 0);
 }
 
+// Clients that connect and then send nothing, half a hand-over, or a header
+// announcing more than the cap are all closed: within seconds, or at once for
+// the header. A later launch still gets through.
+TEST_F(SingleInstanceTest, IdleAndOversizedConnectionsAreClosed) {
+  int calls = 0;
+  auto first =
+      claim_single_instance(kId, {"corvane"}, [&](std::vector<std::string>, std::string) { ++calls; });
+  ASSERT_EQ(first.role, InstanceRole::First);
+  const std::string path = (dir_ / (kId + "-siw")).string();
+  auto connect_and_send = [&](const std::string& bytes) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    if (!bytes.empty()) {
+      EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    return fd;
+  };
+  // Reads what is there; true once the receiver has closed its end.
+  auto closed_by_receiver = [](int fd) {
+    char buffer[256];
+    while (true) {
+      const ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n == 0) return true;
+      if (n < 0) return false;  // nothing more yet
+    }
+  };
+  const std::string oversized_header = std::string("\x06\x06\0\0", 4) + std::string("\0\0\x20\0", 4);
+  const int oversized = connect_and_send(oversized_header);
+  const int idle = connect_and_send("");
+  const int half = connect_and_send(std::string("\x06\x06\0\0\x10\0\0\0/|c", 11));
+
+  turn_loop_briefly();
+  EXPECT_TRUE(closed_by_receiver(oversized)) << "a header over the cap is answered at once";
+  EXPECT_FALSE(closed_by_receiver(idle));
+  EXPECT_FALSE(closed_by_receiver(half));
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+  while (!(closed_by_receiver(idle) && closed_by_receiver(half)) && std::chrono::steady_clock::now() < deadline) {
+    g_main_context_iteration(nullptr, FALSE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(closed_by_receiver(idle));
+  EXPECT_TRUE(closed_by_receiver(half));
+  for (int fd : {oversized, idle, half}) close(fd);
+
+  EXPECT_EQ(later_launch({"corvane", "corvane://x"}), InstanceRole::HandedOver);
+  EXPECT_EQ(calls, 1);
+}
+
 }  // namespace
 }  // namespace corvane::platform

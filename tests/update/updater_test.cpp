@@ -165,14 +165,51 @@ TEST_F(UpdaterTest, RefusedDownloadsLeaveTheLauncherRunningAndTheDiskUntouched) 
     auto result = updater->download_and_install(handle, {});
     ASSERT_FALSE(result) << c.name;
     EXPECT_EQ(result.error(), c.error) << c.name;
-    if (c.name != "zip without a linux installer") {
-      EXPECT_TRUE(temp_root_is_empty()) << c.name;
-    }
+    EXPECT_TRUE(temp_root_is_empty()) << c.name << ": a refused update leaves no folder behind";
   }
   EXPECT_EQ(accepts_.back(), "application/octet-stream");
 
   auto updater = make_updater();
   EXPECT_EQ(updater->download_and_install(12345, {}).error(), "No update is known under the handle 12345");
+}
+
+// A verified installer that the system cannot start (here: its interpreter is
+// missing) keeps the launcher running and gives the page the system's text.
+TEST_F(UpdaterTest, AnInstallerThatCannotStartIsReportedAndTheLauncherStays) {
+  publish("update.run", "#!/nonexistent/interpreter\n", key_);
+  auto updater = make_updater([] { ADD_FAILURE() << "before_exit ran"; });
+  auto result = updater->download_and_install(check_handle(*updater), {});
+  EXPECT_EQ(result, Result<void>(fail("No such file or directory (os error 2)")));
+  EXPECT_TRUE(temp_root_is_empty());
+}
+
+TEST_F(UpdaterTest, RedirectsFromHttpsToHttpAreRefused) {
+  corvane::testing::LoopbackServer plain;
+  plain.http.Get("/(.*)", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("{}", "application/json");
+  });
+  plain.start();
+  server_.https.Get("/to-http/(.*)", [&](const httplib::Request& req, httplib::Response& res) {
+    res.set_redirect(plain.url("/" + req.matches[1].str()));
+  });
+  publish("update.run", kInstallerScript, key_);
+
+  Settings settings;
+  settings.endpoints = {server_.url("/to-http/latest.json")};
+  settings.pubkey = key_.public_key_base64();
+  settings.current_version = "0.4.0";
+  settings.product_name = "Corvane";
+  auto checker = Updater::create(settings, {});
+  ASSERT_TRUE(checker);
+  auto checked = (*checker)->check();
+  ASSERT_FALSE(checked);
+  EXPECT_EQ(checked.error(), "Redirect from https to http refused");
+
+  manifest_["platforms"].begin().value()["url"] = server_.url("/to-http/files/update.run");
+  auto updater = make_updater([] { ADD_FAILURE() << "before_exit ran"; });
+  auto installed = updater->download_and_install(check_handle(*updater), {});
+  ASSERT_FALSE(installed);
+  EXPECT_EQ(installed.error(), "Redirect from https to http refused");
 }
 
 TEST_F(UpdaterTest, ReportsDownloadProgress) {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "commands/app_folder_claims.h"
 #include "commands/download.h"
 #include "commands/uninstall.h"
 #include "crypto/sha256.h"
@@ -100,6 +101,8 @@ TEST(Commands, DownloadAndRunThroughWinHttpVerifiesAndStarts) {
   const auto mismatch = download_and_run(sink, {folder.slug(), url, "tok", std::string(64, '0'), "Bad.exe"});
   EXPECT_EQ(mismatch.error(), "Checksum mismatch \u2014 download corrupted");
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "Bad.exe"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 1)
+      << "only Notes.exe: nothing of the refused download stays";
   const auto refused = download_and_run(sink, {folder.slug(), url, "wrong", sha256_hex(program), "Other.exe"});
   EXPECT_EQ(refused.error(), "Download failed (HTTP 403 Forbidden)");
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "Other.exe"));
@@ -109,6 +112,22 @@ TEST(Commands, DownloadAndRunThroughWinHttpVerifiesAndStarts) {
   EXPECT_EQ(run_file((folder.path() / "Gone.exe").string()).error(), platform::os_error_text(2));
   server.stop();
   thread.join();
+}
+
+// Names Windows would turn into a device or change are refused before any
+// request; two spellings of one file are one file.
+TEST(Commands, WindowsNamesAreRefusedOrComparedAsTheFileSystemDoes) {
+  RecordingSink sink;
+  for (const char* name : {"con", "NUL.exe", "com1.txt", "lpt9", "notes.", "notes "}) {
+    auto refused = download_and_run(sink, {"notes", "http://127.0.0.1:1/x", "t", std::string(64, '0'), name});
+    ASSERT_FALSE(refused) << name;
+    EXPECT_NE(refused.error().find("Invalid fileName"), std::string::npos) << name << ": " << refused.error();
+    EXPECT_FALSE(uninstall_app(name, std::nullopt)) << name;
+  }
+  auto held = AppFolderClaim::for_download("Notes", "App.exe");
+  ASSERT_TRUE(held);
+  EXPECT_FALSE(AppFolderClaim::for_download("notes", "app.EXE"));
+  EXPECT_FALSE(AppFolderClaim::for_uninstall("NOTES"));
 }
 
 TEST(Commands, UninstallEndsTheAppRemovesItsFolderAndStartsTheFoundUninstaller) {

@@ -2,6 +2,8 @@
 // instance, later launches hand their command line over by WM_COPYDATA.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/windows/handles.h"
 #include "platform/handover.h"
 #include "platform/windows/wide.h"
@@ -114,4 +116,34 @@ TEST_F(SingleInstance, WithoutAReceiverWindowALaunchRunsIndependently) {
   ASSERT_TRUE(mutex);
   EXPECT_EQ(test::run_and_wait(probe(), {L"corvane://auth?token=abc"}), 0);
   EXPECT_EQ(output(), "independent\n");
+}
+
+TEST_F(SingleInstance, AHungReceiverDoesNotHoldUpALaterLaunch) {
+  // The mutex and a receiver window whose thread never reads its messages.
+  platform::win::UniqueHandle mutex(CreateMutexW(nullptr, TRUE, (id_ + L"-sim").c_str()));
+  ASSERT_TRUE(mutex);
+  const std::wstring class_name = id_ + L"-sic";
+  const std::wstring title = id_ + L"-siw";
+  HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread hung([&] {
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = DefWindowProcW;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = class_name.c_str();
+    RegisterClassW(&window_class);
+    HWND window = CreateWindowW(class_name.c_str(), title.c_str(), 0, 0, 0, 0, 0, nullptr, nullptr,
+                                window_class.hInstance, nullptr);
+    SetEvent(ready);
+    WaitForSingleObject(stop, 60000);  // never pumps
+    DestroyWindow(window);
+  });
+  WaitForSingleObject(ready, 10000);
+  ASSERT_TRUE(receiver());
+  EXPECT_EQ(test::run_and_wait(probe(), {L"corvane://auth?token=abc"}), 0);
+  EXPECT_EQ(output(), "independent\n");
+  SetEvent(stop);
+  hung.join();
+  CloseHandle(stop);
+  CloseHandle(ready);
 }

@@ -136,6 +136,29 @@ TEST(Process, EndsTheAppsProgramsSoItsFolderCanBeRemoved) {
   platform::end_app_processes(app_folder);
 }
 
+TEST(Process, EndsOnlyProgramsInsideTheAppFolder) {
+  TempFolder folder;
+  const auto app_folder = folder.path() / "apps" / "notes";
+  const auto elsewhere = folder.path() / "Downloads";
+  std::filesystem::create_directories(app_folder);
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::copy_file(test::program_folder() / "recorder.exe", app_folder / "Setup.exe");
+  std::filesystem::copy_file(test::program_folder() / "recorder.exe", elsewhere / "Setup.exe");
+  SetEnvironmentVariableW(L"CORVANE_STAY", L"60");
+  ASSERT_TRUE(platform::start_detached(app_folder / "Setup.exe"));
+  ASSERT_TRUE(platform::start_detached(elsewhere / "Setup.exe"));
+  SetEnvironmentVariableW(L"CORVANE_STAY", nullptr);
+  ASSERT_TRUE(test::wait_until([] { return test::process_running(L"Setup.exe"); }));
+
+  platform::end_app_processes(app_folder);
+  std::error_code ec;
+  std::filesystem::remove_all(app_folder, ec);
+  EXPECT_FALSE(ec) << "the app's own Setup.exe must have ended: " << ec.message();
+  EXPECT_TRUE(test::process_running(L"Setup.exe")) << "the Setup.exe outside the app folder must survive";
+  platform::end_app_processes(elsewhere);
+  EXPECT_FALSE(test::process_running(L"Setup.exe"));
+}
+
 TEST(Process, ShellCommandRunsRegisteredCommandsAsStored) {
   TempFolder folder;
   const auto spaced = folder.path() / "Un install";

@@ -49,15 +49,23 @@ struct Exchange {
 };
 
 // Sends one GET without following redirects and waits for the response head.
-Result<Exchange> send(const std::string& url_text, const win::Url& url, const std::vector<Header>& headers) {
+// A wait that ended at its time-out becomes the limit's own text.
+std::string transfer_error(const std::string& what, const std::string& timed_out) {
+  if (GetLastError() == ERROR_WINHTTP_TIMEOUT) return timed_out;
+  return win::winhttp_error(what);
+}
+
+Result<Exchange> send(const std::string& url_text, const win::Url& url, const std::vector<Header>& headers,
+                      const Limits& limits) {
   Exchange ex;
   const auto proxy = win::proxy_for(url);
   ex.session.reset(WinHttpOpen(nullptr, proxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                                proxy ? proxy->c_str() : WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
   if (!ex.session) return fail(win::winhttp_error("error creating the HTTP session"));
-  // No limit on resolving, connecting, sending or receiving: a slow download
-  // of a large installer must not be cut off.
-  WinHttpSetTimeouts(ex.session.get(), 0, 0, 0, 0);
+  // A slow download of a large installer goes on as long as bytes arrive; a
+  // server that sends nothing for the stall time ends it.
+  WinHttpSetTimeouts(ex.session.get(), 0, static_cast<int>(limits.connect.count()),
+                     static_cast<int>(limits.stall.count()), static_cast<int>(limits.stall.count()));
   ex.connection.reset(WinHttpConnect(ex.session.get(), url.host.c_str(), url.port, 0));
   const std::string context = "error sending request for url (" + url_text + ")";
   if (!ex.connection) return fail(win::winhttp_error(context));
@@ -72,9 +80,9 @@ Result<Exchange> send(const std::string& url_text, const win::Url& url, const st
   std::wstring header_block;
   for (const auto& h : headers) header_block += platform::win::widen(h.name + ": " + h.value + "\r\n");
   if (!WinHttpSendRequest(ex.request.get(), header_block.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : header_block.c_str(),
-                          header_block.empty() ? 0 : DWORD(-1L), WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
-      !WinHttpReceiveResponse(ex.request.get(), nullptr))
-    return fail(win::winhttp_error(context));
+                          header_block.empty() ? 0 : DWORD(-1L), WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
+    return fail(transfer_error(context, connect_timeout_text(limits.connect)));
+  if (!WinHttpReceiveResponse(ex.request.get(), nullptr)) return fail(transfer_error(context, stalled_text(limits.stall)));
   DWORD status = 0;
   DWORD size = sizeof(status);
   if (!WinHttpQueryHeaders(ex.request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
@@ -111,7 +119,7 @@ Result<void> get(const Request& request, const HeadHandler& on_head, const Chunk
     std::vector<Header> headers;
     for (const auto& h : request.headers)
       if (!is_authorization(h) || url.same_origin(origin)) headers.push_back(h);
-    auto exchange = send(url_text, url, headers);
+    auto exchange = send(url_text, url, headers, request.limits);
     if (!exchange) return fail(exchange.error());
     if (is_redirect(exchange->status)) {
       const auto location = query_header(exchange->request.get(), WINHTTP_QUERY_LOCATION);
@@ -121,23 +129,31 @@ Result<void> get(const Request& request, const HeadHandler& on_head, const Chunk
         url_text = win::resolve_location(url_text, platform::win::narrow(*location));
         auto next = win::parse_url(url_text);
         if (!next) return fail("error following redirect: " + next.error());
+        if (request.refuse_https_to_http && url.https && !next->https) return fail(std::string(kHttpsToHttp));
         url = *next;
         continue;
       }
     }
     ResponseHead head{exchange->status, content_length(exchange->request.get())};
+    const std::uint64_t max_body = request.limits.max_body_bytes;
+    if (max_body != 0 && head.content_length && *head.content_length > max_body) return fail(too_large_text(max_body));
     if (auto accepted = on_head(head); !accepted) return accepted;
+    const std::string stalled = stalled_text(request.limits.stall);
     std::vector<std::uint8_t> buffer;
+    std::uint64_t received = 0;
     while (true) {
       DWORD available = 0;
       if (!WinHttpQueryDataAvailable(exchange->request.get(), &available))
-        return fail(win::winhttp_error("error decoding response body"));
+        return fail(transfer_error("error decoding response body", stalled));
       if (available == 0) return {};
       buffer.resize(available);
       DWORD read = 0;
       if (!WinHttpReadData(exchange->request.get(), buffer.data(), available, &read))
-        return fail(win::winhttp_error("error decoding response body"));
+        return fail(transfer_error("error decoding response body", stalled));
       if (read == 0) return {};
+      received += read;
+      if (head.content_length && received > *head.content_length) return fail(std::string(kLongerThanAnnounced));
+      if (max_body != 0 && received > max_body) return fail(too_large_text(max_body));
       if (auto accepted = on_chunk(std::span<const std::uint8_t>(buffer.data(), read)); !accepted) return accepted;
     }
   }

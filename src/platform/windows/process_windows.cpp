@@ -1,7 +1,10 @@
 #include <windows.h>
+// After windows.h:
+#include <tlhelp32.h>
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "platform/os_error.h"
 #include "platform/process.h"
@@ -25,31 +28,20 @@ Result<win::UniqueHandle> create_process(const std::wstring& program, std::wstri
   return win::UniqueHandle(info.hProcess);
 }
 
-bool has_exe_extension(const std::wstring& name) {
-  const auto dot = name.rfind(L'.');
-  if (dot == std::wstring::npos || name.size() - dot != 4) return false;
-  const std::wstring_view ext(name.c_str() + dot + 1, 3);
-  auto lower = [](wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c - L'A' + L'a') : c; };
-  return lower(ext[0]) == L'e' && lower(ext[1]) == L'x' && lower(ext[2]) == L'e';
+// Lower-cased for comparison: the file system does not tell letter cases apart.
+std::wstring lower(std::wstring text) {
+  if (!text.empty()) CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
+  return text;
 }
 
-// Runs `taskkill /F /IM <image>` without a window and waits for it. Its output
-// goes to the null device; whether it ran or found anything does not matter.
-void run_taskkill(const std::wstring& image) {
-  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  win::UniqueHandle null_device(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                            &inheritable, OPEN_EXISTING, 0, nullptr));
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  const bool redirect = null_device.get() != INVALID_HANDLE_VALUE;
-  if (redirect) {
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = startup.hStdOutput = startup.hStdError = null_device.get();
-  }
-  const std::wstring program = win::system_program(L"taskkill.exe");
-  auto process = create_process(program, win::join_arguments({L"taskkill", L"/F", L"/IM", image}),
-                                CREATE_NO_WINDOW, startup, redirect);
-  if (process) WaitForSingleObject(process->get(), INFINITE);
+// The full path of a process's program file; empty when it cannot be read
+// (another user's process, or one that has just ended).
+std::wstring image_path(HANDLE process) {
+  std::wstring path(32768, L'\0');
+  DWORD size = static_cast<DWORD>(path.size());
+  if (!QueryFullProcessImageNameW(process, 0, path.data(), &size)) return {};
+  path.resize(size);
+  return path;
 }
 
 }  // namespace
@@ -64,16 +56,32 @@ Result<void> start_detached(const std::filesystem::path& path) {
   return {};
 }
 
+// Only processes whose program file lies inside the app folder are ended,
+// so a program of the same name elsewhere (another "Setup.exe") survives.
 void end_app_processes(const std::filesystem::path& app_folder) {
   std::error_code ec;
-  std::filesystem::directory_iterator it(app_folder, ec);
+  const auto folder = std::filesystem::weakly_canonical(app_folder, ec);
   if (ec) return;
-  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    const std::wstring name = it->path().filename().native();
-    if (!has_exe_extension(name) || !win::narrow_exact(name)) continue;
-    run_taskkill(name);
+  std::wstring prefix = lower(folder.native());
+  if (!prefix.empty() && prefix.back() != L'\\') prefix += L'\\';
+
+  win::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (snapshot.get() == INVALID_HANDLE_VALUE) return;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  const DWORD self = GetCurrentProcessId();
+  std::vector<win::UniqueHandle> ended;
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
+    if (entry.th32ProcessID == self || entry.th32ProcessID == 0) continue;
+    win::UniqueHandle process(
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID));
+    if (!process.get()) continue;
+    const std::wstring image = lower(image_path(process.get()));
+    if (image.empty() || !image.starts_with(prefix)) continue;
+    if (TerminateProcess(process.get(), 1)) ended.push_back(std::move(process));
   }
+  // The folder can only be removed once the programs have let go of their files.
+  for (const auto& process : ended) WaitForSingleObject(process.get(), 5000);
 }
 
 Result<void> start_shell_command(const std::string& command) {

@@ -92,13 +92,19 @@ std::string current_directory() {
   return win::narrow_exact(cwd).value_or(std::string());
 }
 
-void hand_over(HWND receiver, const std::vector<std::string>& argv) {
+// A running instance that does not answer within this time is taken as hung.
+constexpr UINT kHandoverTimeoutMs = 5000;
+
+// True when the running instance took the text in time.
+bool hand_over(HWND receiver, const std::vector<std::string>& argv) {
   const std::string text = encode_handover(current_directory(), argv);
   COPYDATASTRUCT data{};
   data.dwData = kHandoverTag;
   data.cbData = static_cast<DWORD>(text.size());
   data.lpData = const_cast<char*>(text.data());
-  SendMessageW(receiver, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  DWORD_PTR answer = 0;
+  return SendMessageTimeoutW(receiver, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+                             SMTO_ABORTIFHUNG | SMTO_BLOCK, kHandoverTimeoutMs, &answer) != 0;
 }
 
 }  // namespace
@@ -120,12 +126,12 @@ InstanceClaim claim_single_instance(const std::string& identifier, const std::ve
     instance->open_window(title);
     return {InstanceRole::First, std::move(instance)};
   }
-  if (HWND receiver = FindWindowW(class_name.c_str(), title.c_str())) {
-    hand_over(receiver, argv);
+  if (HWND receiver = FindWindowW(class_name.c_str(), title.c_str()); receiver && hand_over(receiver, argv)) {
     return {InstanceRole::HandedOver, nullptr};
   }
-  // Another instance is still starting or hangs without its window: run
-  // beside it. The handle is closed so that it does not keep the name alive.
+  // Another instance is still starting, hangs without its window, or did not
+  // answer in time: run beside it. The handle is closed so that it does not
+  // keep the name alive.
   return {InstanceRole::Independent, nullptr};
 }
 

@@ -61,8 +61,10 @@ class GtkShell final : public Shell {
     }
   }
 
+  // A later launch gives the page keyboard focus; the window is neither
+  // restored from a minimised state nor raised over other windows.
   void focus() override {
-    if (window_ != nullptr) gtk_window_present(GTK_WINDOW(window_));
+    if (view_ != nullptr) gtk_widget_grab_focus(GTK_WIDGET(view_));
   }
 
   void exit(int code) override {
