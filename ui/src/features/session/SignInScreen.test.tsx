@@ -54,6 +54,7 @@ describe('SignInScreen', () => {
     await userEvent.click(screen.getByRole('button', { name: 'Sign up' }));
     const cases = [
       ['1234567', 'different', 'Password must be at least 8 characters.'],
+      ['\u{1F600}'.repeat(4), '\u{1F600}'.repeat(4), 'Password must be at least 8 characters.'],
       ['12345678', '12345679', "Passwords don't match."],
       ['pässwörd', 'passwörd', "Passwords don't match."],
     ];
