@@ -93,7 +93,8 @@ export function MainShell() {
   return (
     <div className="shell">
       <Sidebar page={page} onNavigate={setPage} email={user?.email ?? ''} version={version} onWhatsNew={() => setWhatsNewOpen(true)} />
-      <main className="shell-main">
+      {/* Focusable, so that a long page can be scrolled with the keyboard. */}
+      <main className="shell-main" tabIndex={0}>
         {offer && !offer.mandatory && <UpdateBanner offer={offer} onInstall={install} />}
         <ErrorBoundary
           resetKey={page}

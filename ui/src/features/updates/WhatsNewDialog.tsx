@@ -49,7 +49,7 @@ export function WhatsNewDialog({ onClose }: { onClose: () => void }) {
             ×
           </button>
         </div>
-        <div className="whats-new-body">
+        <div className="whats-new-body" tabIndex={0}>
           {body.kind === 'failed' && (
             <p className="whats-new-note">Couldn't load the changelog — check your connection.</p>
           )}
