@@ -18,7 +18,7 @@ export interface RequestLogEntry {
 }
 
 export interface AppsMode {
-  mode?: 'normal' | 'fail' | 'empty';
+  mode?: 'normal' | 'fail' | 'empty' | 'malformed';
   status?: number;
   error?: string | null;
   delayMs?: number;
@@ -49,6 +49,7 @@ export interface DemoService {
   requests: RequestLogEntry[];
   reset(): void;
   setAppsMode(mode?: AppsMode): void;
+  setOutage(outage?: { status?: number | null; drop?: boolean }): void;
   publishAppRelease(release: { slug: string; version: string; platform?: string; channel?: string }): PublishedRelease;
   publishLauncherRelease(release: LauncherRelease): Promise<Record<string, unknown>>;
   clearLauncherRelease(): void;

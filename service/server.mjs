@@ -29,6 +29,7 @@ function createState(keyFile) {
     launcher: new LauncherUpdates(keyFile),
     appsMode: { mode: 'normal', status: 500, error: null, delayMs: 0 },
     changelog: { entries: null, status: 200, body: null },
+    outage: { status: null, drop: false },
   };
 }
 
@@ -53,7 +54,9 @@ export async function startService({ port = 8787, testControls = false, updateKe
     if (delayMs > 0) await sleep(delayMs);
     if (mode === 'fail') return error === null ? send(res, status, '') : sendError(res, status, error);
     if (mode === 'empty') return sendJson(res, 200, { apps: [] });
-    return sendJson(res, 200, { apps: state.catalogue.list(origin) });
+    const apps = state.catalogue.list(origin);
+    if (mode === 'malformed') return sendJson(res, 200, { apps: [apps[0], null, { ...apps[1], name: undefined }, { id: 'broken' }, ...apps.slice(2)] });
+    return sendJson(res, 200, { apps });
   }
 
   function serveChangelog(res) {
@@ -66,6 +69,10 @@ export async function startService({ port = 8787, testControls = false, updateKe
     const path = url.pathname;
     const get = req.method === 'GET';
     const post = req.method === 'POST';
+    // A test outage: every API request is refused with a status, or its
+    // connection dropped without an answer.
+    if (path.startsWith('/api/') && state.outage.drop) return res.destroy();
+    if (path.startsWith('/api/') && state.outage.status !== null) return sendError(res, state.outage.status, 'Service unavailable');
 
     if (post && path === '/api/auth/login') {
       const { email, password } = await readJsonBody(req);
@@ -159,10 +166,17 @@ export async function startService({ port = 8787, testControls = false, updateKe
     reset() {
       state = createState(updateKeyFile);
     },
-    // mode: 'normal' | 'fail' | 'empty'; a failure answers `status` with
-    // {error} when `error` is a text, or with an empty body when it is null.
+    // mode: 'normal' | 'fail' | 'empty' | 'malformed'; a failure answers
+    // `status` with {error} when `error` is a text, or with an empty body when
+    // it is null; 'malformed' mixes entries no card can be drawn from (null,
+    // one without a name, one with only an id) into the catalogue.
     setAppsMode({ mode = 'normal', status = 500, error = null, delayMs = 0 } = {}) {
       state.appsMode = { mode, status, error, delayMs };
+    },
+    // Every /api/ request answers `status` (a 503, say), or, with drop, has
+    // its connection closed unanswered; {} ends the outage.
+    setOutage({ status = null, drop = false } = {}) {
+      state.outage = { status, drop };
     },
     publishAppRelease(release) {
       try {

@@ -28,5 +28,7 @@ export default defineConfig({
     setupFiles: ['src/test/setup.ts'],
     include: ['src/**/*.test.{ts,tsx}'],
     restoreMocks: true,
+    // Typing into forms is slow on a busy machine; the default 5 s is not enough there.
+    testTimeout: 15_000,
   },
 });

@@ -19,6 +19,9 @@ export async function handleTestControl(req, res, path, service) {
     case '/__test/apps':
       service.setAppsMode(body);
       return sendJson(res, 200, { ok: true });
+    case '/__test/outage':
+      service.setOutage(body);
+      return sendJson(res, 200, { ok: true });
     case '/__test/app-release':
       return sendJson(res, 200, service.publishAppRelease(body));
     case '/__test/launcher-release': {

@@ -156,6 +156,21 @@ describe('demo service', () => {
     service.reset();
     assert.ok((await call(service, '/api/apps')).json.apps.length > 0);
   });
+
+  test('serves a malformed catalogue and an outage on request, the controls still answering', async () => {
+    await call(service, '/__test/apps', { method: 'POST', body: { mode: 'malformed' } });
+    const apps = (await call(service, '/api/apps')).json.apps;
+    assert.ok(apps.includes(null));
+    assert.ok(apps.some((a) => a && a.id === 'broken' && a.name === undefined));
+
+    await call(service, '/__test/outage', { method: 'POST', body: { status: 503 } });
+    assert.equal((await call(service, '/api/apps')).status, 503);
+    await call(service, '/__test/outage', { method: 'POST', body: { drop: true } });
+    await assert.rejects(call(service, '/api/auth/me'));
+    await call(service, '/__test/outage', { method: 'POST', body: {} });
+    assert.equal((await call(service, '/api/apps')).status, 200);
+    service.reset();
+  });
 });
 
 test('keeps the test controls closed unless asked', async () => {

@@ -1,11 +1,26 @@
+import { ErrorBoundary } from '../components/ErrorBoundary';
+import { FailureNotice } from '../components/FailureNotice';
 import { AuthProvider, SignInScreen, useAuth } from '../features/session';
 import { MainShell } from '../features/shell';
 import './app.css';
 
 function Root() {
-  const { user, loading } = useAuth();
+  const { user, loading, logout } = useAuth();
   if (loading) return <div className="loading-screen">Loading…</div>;
-  return user ? <MainShell /> : <SignInScreen />;
+  // Whatever fails to draw, sign-out stays within reach; a change of user
+  // draws the window afresh.
+  return (
+    <ErrorBoundary
+      resetKey={user}
+      fallback={(retry) => (
+        <div className="failure-screen">
+          <FailureNotice text="Corvane could not show this screen." onRetry={retry} onSignOut={user ? logout : undefined} />
+        </div>
+      )}
+    >
+      {user ? <MainShell /> : <SignInScreen />}
+    </ErrorBoundary>
+  );
 }
 
 export function App() {

@@ -1,6 +1,7 @@
-import { useId } from 'react';
+import { useId, useRef } from 'react';
 
 import { Button } from './Button';
+import { useModal } from './useModal';
 import './dialog.css';
 
 export interface ConfirmDialogProps {
@@ -13,11 +14,17 @@ export interface ConfirmDialogProps {
 }
 
 // A modal question with "Cancel" and a destructive confirming button. It
-// closes only through its buttons or a click on the backdrop; the caller owns
-// whether it is open.
-export function ConfirmDialog({ open, title, message, confirmLabel, onConfirm, onCancel }: ConfirmDialogProps) {
+// closes through its buttons, a click on the backdrop or the Escape key (which
+// cancel); the caller owns whether it is open. Focus starts on "Cancel".
+export function ConfirmDialog({ open, ...rest }: ConfirmDialogProps) {
+  return open ? <ConfirmBox {...rest} /> : null;
+}
+
+function ConfirmBox({ title, message, confirmLabel, onConfirm, onCancel }: Omit<ConfirmDialogProps, 'open'>) {
   const titleId = useId();
-  if (!open) return null;
+  const messageId = useId();
+  const box = useRef<HTMLDivElement>(null);
+  useModal(box, onCancel);
   return (
     <div
       className="dialog-backdrop"
@@ -25,11 +32,11 @@ export function ConfirmDialog({ open, title, message, confirmLabel, onConfirm, o
         if (event.target === event.currentTarget) onCancel();
       }}
     >
-      <div className="confirm-box" role="dialog" aria-modal="true" aria-labelledby={titleId}>
+      <div ref={box} className="confirm-box" role="dialog" aria-modal="true" aria-labelledby={titleId} aria-describedby={messageId} tabIndex={-1}>
         <h2 id={titleId} className="confirm-title">
           {title}
         </h2>
-        <p className="confirm-message">{message}</p>
+        <p id={messageId} className="confirm-message">{message}</p>
         <div className="confirm-actions">
           <Button variant="secondary" compact onClick={onCancel}>
             Cancel

@@ -116,22 +116,12 @@ describe('endpoint operations', () => {
     ]);
   });
 
-  it('login stores the answered token and returns the user; an empty answer clears the token', async () => {
-    answer(200, '{"token":"t-9","user":{"email":"a@b.co"}}');
-    expect(await api.login('a@b.co', 'pw')).toEqual({ email: 'a@b.co' });
-    expect(tokens.getToken()).toBe('t-9');
-    expect(localStorage.getItem('cv_token')).toBe('t-9');
-    await vi.waitFor(() => expect(host.sharedAuth).toBe('t-9'));
-
-    answer(200, '');
-    expect(await api.login('a@b.co', 'pw')).toBeNull();
-    expect(tokens.getToken()).toBeNull();
-    expect(localStorage.getItem('cv_token')).toBeNull();
-    await vi.waitFor(() => expect(host.sharedAuth).toBeNull());
-  });
-
-  it('a failed login keeps the token held before', async () => {
+  it('login reads the answer without storing it; a missing token or user reads as none', async () => {
     tokens.setToken('kept');
+    answer(200, '{"token":"t-9","user":{"email":"a@b.co"}}');
+    expect(await api.login('a@b.co', 'pw')).toEqual({ token: 't-9', user: { email: 'a@b.co' } });
+    answer(200, '{"token":"","user":{"email":7}}');
+    expect(await api.login('a@b.co', 'pw')).toEqual({ token: null, user: null });
     answer(401, '{"error":"Invalid email or password"}');
     await expect(api.login('a@b.co', 'bad')).rejects.toThrow('Invalid email or password');
     expect(tokens.getToken()).toBe('kept');

@@ -2,8 +2,9 @@
 // the addresses of the service's two browser pages. (The launcher's public
 // update files are read by features/updates.)
 import { serviceBaseUrl } from './config';
-import { getToken, setToken } from './tokenStore';
-import type { AiUsage, AppRecord, AuthResult, Release, User } from './types';
+import { readUser } from './records';
+import { getToken } from './tokenStore';
+import type { AiUsage, Release, User } from './types';
 
 export class ApiError extends Error {
   readonly status: number;
@@ -19,6 +20,26 @@ export interface RequestOptions {
   method?: string;
   body?: string;
   headers?: Record<string, string>;
+  // The token to send in place of the one held (to check a token before it
+  // is stored).
+  token?: string;
+}
+
+// What the service answered to a request: its status, and the token the
+// request carried (null when none). A network failure reports no answer.
+export interface ServiceAnswer {
+  status: number;
+  token: string | null;
+}
+
+const answerWatchers = new Set<(answer: ServiceAnswer) => void>();
+
+// Tells the watcher about every answer from the service, until the returned
+// function is called. The session uses it to learn that a token was refused
+// (401) or that the service is reachable again.
+export function watchAnswers(watcher: (answer: ServiceAnswer) => void): () => void {
+  answerWatchers.add(watcher);
+  return () => answerWatchers.delete(watcher);
 }
 
 export type ResponseRecord = Record<string, unknown>;
@@ -42,7 +63,7 @@ export async function apiRequest<T = ResponseRecord>(path: string, options: Requ
   // caller's own.
   const headers = new Headers();
   headers.set('Content-Type', 'application/json');
-  const token = getToken();
+  const token = options.token ?? getToken();
   if (token) headers.set('Authorization', `Bearer ${token}`);
   for (const [name, value] of Object.entries(options.headers ?? {})) headers.set(name, value);
 
@@ -53,6 +74,7 @@ export async function apiRequest<T = ResponseRecord>(path: string, options: Requ
     credentials: 'omit',
   });
   const record = parseRecord(await response.text());
+  for (const watcher of [...answerWatchers]) watcher({ status: response.status, token: token || null });
   if (response.status < 200 || response.status > 299) {
     const error = record.error;
     const message = error !== undefined && error !== null ? String(error) : `Request failed (${response.status})`;
@@ -62,25 +84,33 @@ export async function apiRequest<T = ResponseRecord>(path: string, options: Requ
 }
 
 const post = (path: string, fields: Record<string, unknown>) =>
-  apiRequest<AuthResult & ResponseRecord>(path, { method: 'POST', body: JSON.stringify(fields) });
+  apiRequest(path, { method: 'POST', body: JSON.stringify(fields) });
 
-// Both store the answer's token (none when the answer carries none) before
-// handing back its user.
-export async function login(email: string, password: string): Promise<User | null> {
-  const result = await post('/api/auth/login', { email, password });
-  setToken(typeof result.token === 'string' ? result.token : null);
-  return result.user ?? null;
+// What a sign-in or sign-up answers. Neither stores the token: the session
+// does that, through the token guard, so that the newest sign-in wins.
+export interface SignInAnswer {
+  token: string | null;
+  user: User | null;
 }
 
-export async function register(email: string, password: string, name?: string): Promise<User | null> {
-  const result = await post('/api/auth/register', { email, password, name });
-  setToken(typeof result.token === 'string' ? result.token : null);
-  return result.user ?? null;
+const readSignIn = (answer: ResponseRecord): SignInAnswer => ({
+  token: typeof answer.token === 'string' && answer.token !== '' ? answer.token : null,
+  user: readUser(answer.user),
+});
+
+export const login = async (email: string, password: string) => readSignIn(await post('/api/auth/login', { email, password }));
+
+export const register = async (email: string, password: string, name?: string) =>
+  readSignIn(await post('/api/auth/register', { email, password, name }));
+
+// The user the token belongs to (the held one, or the one given); null when
+// the answer names none that the page can read.
+export async function fetchCurrentUser(token?: string): Promise<User | null> {
+  const answer = await apiRequest('/api/auth/me', { token });
+  return readUser(answer.user);
 }
 
-export const fetchCurrentUser = () => apiRequest<{ user?: User | null } & ResponseRecord>('/api/auth/me');
-
-export const fetchApps = () => apiRequest<{ apps?: AppRecord[] } & ResponseRecord>('/api/apps');
+export const fetchApps = () => apiRequest('/api/apps');
 
 // The slug is a URL-safe catalogue identifier and goes into the path as it is.
 export const fetchLatestRelease = (slug: string, platform = 'WINDOWS', channel = 'STABLE') =>

@@ -6,7 +6,8 @@ import { clearSharedAuth, saveSharedAuth } from './host';
 const STORAGE_KEY = 'cv_token';
 
 let current: string | null = null;
-let generation = 0;
+let claimed = 0;
+let committed = 0;
 
 // Reads the stored token into memory without calling the host; the session
 // provider stores it again through setToken, which mirrors it. Runs once when
@@ -27,16 +28,28 @@ export function getToken(): string | null {
 export function setToken(token: string | null | undefined): void {
   const value = token ? token : null;
   current = value;
-  generation += 1;
   if (value) localStorage.setItem(STORAGE_KEY, value);
   else localStorage.removeItem(STORAGE_KEY);
   const mirror = value ? saveSharedAuth(value) : clearSharedAuth();
   mirror.catch(() => {});
 }
 
-// Counts the calls of setToken. A check that started with one token compares
-// this number before acting on its result, so that a result arriving after a
-// newer token was stored (or the token was cleared) is dropped.
-export function tokenGeneration(): number {
-  return generation;
+// The guard for every way a token arrives or goes (restore, sign-in URL,
+// password sign-in, sign-up, sign-out, a refused token). Each one claims a
+// ticket when it starts and commits its outcome when it has one. A commit
+// lands only when no ticket claimed later has committed before it: the newest
+// arrival wins, a late answer for an older one is dropped, and a newer one
+// that fails (and so never commits) leaves the older ones free to land.
+export function claimTokenTicket(): number {
+  claimed += 1;
+  return claimed;
+}
+
+// Stores the token (none signs out) when the ticket may still land; tells
+// whether it did. The same token again is not written or mirrored again.
+export function commitToken(ticket: number, token: string | null): boolean {
+  if (ticket <= committed) return false;
+  committed = ticket;
+  if ((token ? token : null) !== current) setToken(token);
+  return true;
 }

@@ -2,6 +2,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest'
 
 import { DEMO_PASSWORD } from '../../../service/server.mjs';
 import { appPath, installRecord, openSignedIn, record } from './signedIn';
+import { expectAccessible } from './audit';
 import { screenshot, startStack, type Stack } from './stack';
 
 let stack: Stack;
@@ -32,6 +33,7 @@ describe('account page', () => {
     await fill(DEMO_PASSWORD, 'short', 'other');
     await form.getByText('New password must be at least 8 characters.').waitFor();
     await screenshot(page, 'account-error');
+    await expectAccessible(page, 'account-error');
     await fill(DEMO_PASSWORD, 'long enough 1', 'long enough 2');
     await form.getByText("New passwords don't match.").waitFor();
     await fill('not the password', 'long enough 1', 'long enough 1');
@@ -45,6 +47,7 @@ describe('account page', () => {
     }
     expect(await form.getByLabel('New password', { exact: true }).inputValue()).toBe('');
     await screenshot(page, 'account-password-changed');
+    await expectAccessible(page, 'account-password-changed');
 
     const login = await fetch(`${stack.service.url}/api/auth/login`, {
       method: 'POST',
@@ -58,11 +61,13 @@ describe('account page', () => {
     const saved = record('0.9.0', appPath('tempo', 'tempo-0.9.0.sh'));
     const { page, host } = await openAccount({ cv_installed_tempo: saved });
     await screenshot(page, 'account');
+    await expectAccessible(page, 'account');
 
     await page.getByRole('button', { name: 'Sign out' }).click();
     const dialog = page.getByRole('dialog', { name: 'Sign out?' });
     await dialog.getByText("You'll need to sign in again to install apps or manage your plan.").waitFor();
     await screenshot(page, 'account-sign-out-confirmation');
+    await expectAccessible(page, 'account-sign-out-confirmation');
     await dialog.getByRole('button', { name: 'Cancel' }).click();
     expect(await dialog.count()).toBe(0);
     expect(await host.sharedAuth()).not.toBeNull();

@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest';
 
 import { appPath, card, finishDownload, holdDownloads, installRecord, openSignedIn, record } from './signedIn';
+import { expectAccessible } from './audit';
 import { screenshot, startStack, type Stack } from './stack';
 
 let stack: Stack;
@@ -14,6 +15,7 @@ describe('app cards', () => {
   test('install follows its own progress events, stores the record and offers Open and Uninstall', async () => {
     const { page, host } = await openSignedIn(stack);
     await screenshot(page, 'catalogue');
+    await expectAccessible(page, 'catalogue');
     await holdDownloads(page);
     const tempo = card(page, 'Tempo Timer');
     await expect(tempo.getByText('v0.9.0').textContent()).resolves.toBe('v0.9.0');
@@ -25,6 +27,7 @@ describe('app cards', () => {
     await host.emit('download-progress', { slug: 'tempo', pct: 42, downloaded: 42, total: 100 });
     await tempo.getByText('Downloading 42%').waitFor();
     await screenshot(page, 'card-downloading');
+    await expectAccessible(page, 'card-downloading');
 
     const calls = await host.calls();
     const download = calls.find((c) => c.cmd === 'download_and_run')!.args;
@@ -44,6 +47,7 @@ describe('app cards', () => {
     expect(await progressSubscriptions('event.listen')).toBe(1);
     await expect.poll(() => progressSubscriptions('event.unlisten')).toBe(1);
     await screenshot(page, 'card-installed');
+    await expectAccessible(page, 'card-installed');
   });
 
   test('a failed install shows "Install failed" and the previous state', async () => {
@@ -56,6 +60,7 @@ describe('app cards', () => {
     expect(await tempo.getByText(/Digest mismatch/).count()).toBe(0);
     expect(await installRecord(page, 'tempo')).toBeNull();
     await screenshot(page, 'card-install-failed');
+    await expectAccessible(page, 'card-install-failed');
   });
 
   test('updates an installed app to a newly published version', async () => {
@@ -67,6 +72,7 @@ describe('app cards', () => {
     await quill.getByText('installed v1.4.2').waitFor();
     expect(await quill.getByRole('button', { name: 'Open' }).count()).toBe(0);
     await screenshot(page, 'card-update-available');
+    await expectAccessible(page, 'card-update-available');
 
     await quill.getByRole('button', { name: 'Update to 1.5.0' }).click();
     await quill.getByText('installed v1.5.0').waitFor();
@@ -87,6 +93,7 @@ describe('app cards', () => {
     await tempo.getByRole('button', { name: 'Open' }).click();
     await tempo.getByText('Not installed').waitFor();
     await screenshot(page, 'card-open-not-installed');
+    await expectAccessible(page, 'card-open-not-installed');
   });
 
   test('uninstall shows the outcome of each kind, and a failure keeps the record', async () => {
@@ -108,6 +115,7 @@ describe('app cards', () => {
     await card(page, 'Quill Notes').getByRole('button', { name: 'Uninstall' }).click();
     await page.getByRole('dialog', { name: 'Uninstall Quill Notes?' }).waitFor();
     await screenshot(page, 'uninstall-confirmation');
+    await expectAccessible(page, 'uninstall-confirmation');
     await page.getByRole('button', { name: 'Cancel' }).click();
     expect(await host.commands()).not.toContain('uninstall_app');
 
@@ -129,6 +137,7 @@ describe('app cards', () => {
     expect(await quill.locator('.app-card-info, .app-card-error').count()).toBe(0);
     for (const slug of ['quill', 'orbit', 'pixel-forge']) expect(await installRecord(page, slug)).toBeNull();
     await screenshot(page, 'uninstall-outcomes');
+    await expectAccessible(page, 'uninstall-outcomes');
   });
 
   test('the seventh card takes the first tile colour again', async () => {
@@ -153,5 +162,6 @@ describe('app cards', () => {
     await card(page, 'nova Paint').getByText('Coming soon').waitFor();
     await card(page, 'nova Paint').getByText('in the works').waitFor();
     await screenshot(page, 'catalogue-seven-cards');
+    await expectAccessible(page, 'catalogue-seven-cards');
   });
 });

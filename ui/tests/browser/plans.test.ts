@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 
 import { openSignedIn } from './signedIn';
+import { expectAccessible } from './audit';
 import { screenshot, startStack, type Stack } from './stack';
 
 let stack: Stack;
@@ -30,5 +31,6 @@ describe('plans page', () => {
     expect(await rows.count()).toBe(8);
     expect(await rows.first().innerText()).toMatch(/^claude-sonnet-4\.5\s+[\d.]+ cr · [A-Z][a-z]{2} \d{1,2}, \d{2}:\d{2} (AM|PM)$/);
     await screenshot(page, 'plans');
+    await expectAccessible(page, 'plans');
   });
 });

@@ -1,6 +1,7 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test } from 'vitest';
 
 import { DEMO_EMAIL, DEMO_PASSWORD } from '../../../service/server.mjs';
+import { expectAccessible } from './audit';
 import { screenshot, startStack, type Stack } from './stack';
 
 let stack: Stack;
@@ -60,6 +61,35 @@ describe('start-up', () => {
   });
 });
 
+describe('start-up while the service misbehaves', () => {
+  test.each([
+    ['answers 503', { status: 503 } as { status?: number; drop?: boolean }, 'Service unavailable'],
+    ['drops the connection (offline)', { drop: true }, 'Failed to fetch'],
+  ])('when the service %s the session is kept and the shell shows what is known', async (_name, outage, catalogueText) => {
+    const token = stack.service.issueToken();
+    stack.service.setOutage(outage);
+    // The user last confirmed on this computer, as the page remembered it.
+    const { page, host } = await stack.open({ token, storage: { cv_user: JSON.stringify({ email: 'last.known@corvane.dev' }) } });
+    await page.getByRole('main').getByText(catalogueText).waitFor();
+    await page.getByText('last.known@corvane.dev').waitFor();
+    expect(await page.evaluate(() => localStorage.getItem('cv_token'))).toBe(token);
+    expect(await host.commands()).not.toContain('clear_shared_auth');
+    expect(await host.sharedAuth()).toBe(token);
+    if (outage.drop) {
+      await screenshot(page, 'offline-shell');
+      await expectAccessible(page, 'offline-shell');
+    }
+
+    // Back online: trying again loads the catalogue, and that answer has the
+    // session confirmed with the service.
+    stack.service.setOutage({});
+    await page.getByRole('button', { name: 'Try again' }).click();
+    await page.locator('.catalogue-grid').waitFor();
+    await page.getByText(DEMO_EMAIL).waitFor();
+    expect(await page.evaluate(() => localStorage.getItem('cv_token'))).toBe(token);
+  });
+});
+
 describe('e-mail sign-in and sign-up', () => {
   test('signs in after a refused password, showing the service message', async () => {
     const { page, host } = await stack.open();
@@ -68,6 +98,7 @@ describe('e-mail sign-in and sign-up', () => {
     await page.getByRole('button', { name: 'Sign in', exact: true }).click();
     await expect(page.getByRole('alert').textContent()).resolves.toBe('Invalid email or password');
     await screenshot(page, 'signin-error');
+    await expectAccessible(page, 'signin-error');
 
     await page.getByLabel('Password').fill(DEMO_PASSWORD);
     await page.getByRole('button', { name: 'Sign in', exact: true }).click();
@@ -105,6 +136,10 @@ describe('e-mail sign-in and sign-up', () => {
     await page.getByLabel('Confirm password').fill('mismatch!');
     await page.getByRole('button', { name: 'Create account' }).click();
     await screenshot(page, 'signup-error');
+    // At the smallest window size, sign-up with its error line fits without scrolling.
+    await page.setViewportSize({ width: 900, height: 600 });
+    expect(await page.evaluate(() => document.scrollingElement!.scrollHeight)).toBeLessThanOrEqual(600);
+    await expectAccessible(page, 'signup-error');
 
     await page.getByLabel('Email').fill('someone.new@corvane.dev');
     await page.getByLabel('Confirm password').fill('long-enough');
@@ -116,6 +151,7 @@ describe('e-mail sign-in and sign-up', () => {
     const { page } = await stack.open();
     await page.getByRole('button', { name: 'Sign in with Google' }).waitFor();
     await screenshot(page, 'signin');
+    await expectAccessible(page, 'signin');
   });
 });
 
@@ -131,10 +167,24 @@ describe('sign-in from a custom-scheme URL', () => {
     const { page, host } = await stack.open();
     await page.getByRole('button', { name: 'Sign in', exact: true }).waitFor();
     await host.emit('url-received', ['corvane://auth?token=refused']);
-    await page.waitForFunction(() => window.__CORVANE_STANDIN__!.calls.some((c) => c.cmd === 'clear_shared_auth'));
+    await expect.poll(() => serviceCalls()).toEqual(['/api/auth/me']);
     const token = stack.service.issueToken();
     await host.emit('url-received', ['https://example.com/?token=x', `corvane://auth?token=${token}`]);
     await page.getByRole('heading', { name: 'All apps' }).waitFor();
     expect(await page.evaluate(() => localStorage.getItem('cv_token'))).toBe(token);
+    // The refused token was never stored, so nothing was mirrored for it.
+    expect((await host.calls()).filter((c) => c.cmd.endsWith('shared_auth'))).toEqual([{ cmd: 'save_shared_auth', args: { token } }]);
+  });
+
+  test('a refused URL leaves the shell and its session as they were', async () => {
+    const token = stack.service.issueToken();
+    const { page, host } = await stack.open({ token });
+    await page.getByRole('heading', { name: 'All apps' }).waitFor();
+    await host.emit('url-received', ['corvane://auth?token=stale']);
+    await expect.poll(() => stack.service.requests.filter((r) => r.authorization === 'Bearer stale').length).toBe(1);
+    await page.waitForTimeout(200);
+    expect(await page.evaluate(() => localStorage.getItem('cv_token'))).toBe(token);
+    expect(await host.sharedAuth()).toBe(token);
+    await page.getByText(DEMO_EMAIL).waitFor();
   });
 });

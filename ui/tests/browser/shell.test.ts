@@ -2,6 +2,7 @@ import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test } from 'vitest';
 
 import { DEMO_EMAIL } from '../../../service/server.mjs';
+import { expectAccessible } from './audit';
 import { screenshot, startStack, type OpenOptions, type Stack } from './stack';
 
 let stack: Stack;
@@ -53,6 +54,7 @@ describe('catalogue pages', () => {
     expect(columns).toBe(3);
     await page.getByRole('button', { name: "v0.4.0 · What's new" }).waitFor();
     await screenshot(page, 'shell-catalogue');
+    await expectAccessible(page, 'the catalogue');
   });
 
   test.each([
@@ -62,19 +64,63 @@ describe('catalogue pages', () => {
     stack.service.setAppsMode(mode);
     const { page } = await openShell();
     await main(page).getByText(message).waitFor();
+    const failed = `${message}Try again`;
     await nav(page, 'My apps');
-    expect(await catalogueState(page)).toEqual({ heading: 'My apps', body: [message] });
+    expect(await catalogueState(page)).toEqual({ heading: 'My apps', body: [failed] });
     await nav(page, 'Plans');
     await nav(page, 'Discover');
-    expect(await catalogueState(page)).toEqual({ heading: 'All apps', body: [message] });
+    expect(await catalogueState(page)).toEqual({ heading: 'All apps', body: [failed] });
     expect(stack.service.requests.filter((r) => r.path === '/api/apps' && r.method === 'GET')).toHaveLength(await appsLoads(page));
-    if (mode.error) await screenshot(page, 'shell-error');
+    if (mode.error) {
+      await screenshot(page, 'shell-error');
+      await expectAccessible(page, 'the catalogue failure');
+    }
+
+    // Trying again asks once more, and shows the catalogue once it answers.
+    stack.service.setAppsMode({});
+    await main(page).getByRole('button', { name: 'Try again' }).click();
+    await main(page).locator('.catalogue-grid').waitFor();
+  });
+
+  test('leave out catalogue entries no card can be drawn from, counting them in one line', async () => {
+    stack.service.setAppsMode({ mode: 'malformed' });
+    const { page } = await openShell();
+    await main(page).locator('.catalogue-grid').waitFor();
+    expect(await catalogueState(page)).toEqual({ heading: 'All apps', body: ['5 cards', '3 catalogue entries could not be shown.'] });
+    await screenshot(page, 'shell-malformed-catalogue');
+    await expectAccessible(page, 'a malformed catalogue');
+    await nav(page, 'Account');
+    await main(page).getByRole('button', { name: 'Sign out' }).waitFor();
+  });
+
+  test('a page that fails to draw shows a failure text in its place, with sign-out within reach', async () => {
+    const { page } = await openShell({
+      // The Plans page module, replaced by one that throws while drawing.
+      beforeLoad: (p) =>
+        p.route(/\/src\/features\/plans\/PlansPage\.tsx/, (route) =>
+          route.fulfill({ contentType: 'text/javascript', body: "export function PlansPage() { throw new Error('drawing failed'); }" }),
+        ),
+    });
+    await main(page).locator('.catalogue-grid').waitFor();
+    await nav(page, 'Plans');
+    await main(page).getByRole('alert').getByText('This page could not be shown.').waitFor();
+    await screenshot(page, 'shell-page-failure');
+    await expectAccessible(page, 'a page failure');
+    // The sidebar still works: another page draws, and coming back tries again.
+    await nav(page, 'Account');
+    await main(page).getByRole('heading', { name: 'Account' }).waitFor();
+    await nav(page, 'Plans');
+    await main(page).getByRole('button', { name: 'Sign out' }).click();
+    await page.getByRole('button', { name: 'Sign in', exact: true }).waitFor();
+    expect(await page.evaluate(() => localStorage.getItem('cv_token'))).toBeNull();
   });
 
   test('show the empty texts for an empty catalogue', async () => {
     stack.service.setAppsMode({ mode: 'empty' });
     const { page } = await openShell({ storage: { cv_installed_quill: '{"version":"1.4.2","path":"/q"}' } });
     await main(page).getByText('No apps published yet.').waitFor();
+    // The same size as every other status line.
+    expect(await main(page).getByText('No apps published yet.').evaluate((el) => getComputedStyle(el).fontSize)).toBe('14px');
     await screenshot(page, 'shell-empty');
     await nav(page, 'My apps');
     expect(await catalogueState(page)).toEqual({ heading: 'My apps', body: ['No installed apps yet.'] });

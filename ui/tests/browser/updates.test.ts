@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest';
 
 import { openSignedIn } from './signedIn';
+import { expectAccessible } from './audit';
 import { screenshot, startStack, type Stack } from './stack';
 
 let stack: Stack;
@@ -29,13 +30,17 @@ describe('update prompts', () => {
     if (shown === 'banner') {
       await banner.waitFor();
       expect(await overlay.count()).toBe(0);
-      if (minimumVersion === '0.4.0') await screenshot(page, 'update-banner');
+      if (minimumVersion === '0.4.0') {
+        await screenshot(page, 'update-banner');
+        await expectAccessible(page, 'update-banner');
+      }
     } else {
       await overlay
         .getByText('Corvane 0.5.0 is required to continue. The launcher will close, update, and reopen automatically.')
         .waitFor();
       expect(await banner.count()).toBe(0);
       await screenshot(page, 'update-required');
+      await expectAccessible(page, 'update-required');
     }
   });
 
@@ -64,15 +69,54 @@ describe('update prompts', () => {
       await page.getByRole('button', { name: idle }).click();
       const busy = page.getByRole('button', { name: 'Updating…' });
       expect(await busy.isDisabled()).toBe(true);
-      if (minimumVersion === '0.4.0') await screenshot(page, 'update-banner-installing');
+      if (minimumVersion === '0.4.0') {
+        await screenshot(page, 'update-banner-installing');
+        await expectAccessible(page, 'update-banner-installing');
+      }
       await page.evaluate(() => (window as unknown as { __failInstall: (t: string) => void }).__failInstall('Signature mismatch'));
       const again = page.getByRole('button', { name: idle });
       await again.waitFor();
       expect(await again.isEnabled()).toBe(true);
+      await page.getByText('Signature mismatch').waitFor();
       const installs = (await host.calls()).filter((c) => c.cmd === 'updater.download_and_install');
       expect(installs).toEqual([{ cmd: 'updater.download_and_install', args: { handle: 1 } }]);
       await page.context().close();
     }
+  });
+});
+
+describe('required update', () => {
+  test('makes everything behind it inert, keeps the keyboard inside, and shows why an install failed', async () => {
+    await stack.service.publishLauncherRelease({ version: '0.5.0', minimumVersion: '0.5.0' });
+    const { page, host } = await openWithUpdate();
+    const overlay = page.getByRole('alertdialog', { name: 'Update required' });
+    await overlay.waitFor();
+    const focusInOverlay = () => page.evaluate(() => !!document.activeElement?.closest('.update-overlay-card'));
+    expect(await focusInOverlay()).toBe(true);
+    for (let i = 0; i < 6; i++) {
+      await page.keyboard.press(i % 2 ? 'Shift+Tab' : 'Tab');
+      expect(await page.evaluate(() => document.activeElement?.closest('[inert]') ?? null)).toBeNull();
+    }
+    await page.keyboard.press('Escape');
+    expect(await overlay.isVisible()).toBe(true);
+    expect(await page.locator('.shell > [inert]').count()).toBeGreaterThanOrEqual(2);
+    // A click on the sidebar behind it does nothing.
+    await page.getByRole('button', { name: 'Account', includeHidden: true }).click({ force: true });
+    expect(await page.getByRole('heading', { name: 'Account', includeHidden: true }).count()).toBe(0);
+
+    // The host reports that the installer could not be started; the launcher
+    // stays, the text shows under the button, and Enter tries again.
+    await host.fail('updater.download_and_install', 'The installer could not be started: Access is denied.');
+    await overlay.getByRole('button', { name: 'Update now' }).focus();
+    await page.keyboard.press('Enter');
+    await overlay.getByRole('alert').getByText('The installer could not be started: Access is denied.').waitFor();
+    await expect.poll(focusInOverlay).toBe(true);
+    await screenshot(page, 'update-required-failed');
+    await expectAccessible(page, 'update-required-failed');
+    await page.keyboard.press('Enter');
+    await expect
+      .poll(async () => (await host.calls()).filter((c) => c.cmd === 'updater.download_and_install').length)
+      .toBe(2);
   });
 });
 
@@ -95,6 +139,7 @@ describe("What's new", () => {
       'v0.3.0 Aug 14, 2026',
     ]);
     await screenshot(page, 'whats-new');
+    await expectAccessible(page, 'whats-new');
     await dialog.getByRole('button', { name: 'Close' }).click();
     expect(await dialog.count()).toBe(0);
   });
@@ -113,6 +158,9 @@ describe("What's new", () => {
     stack.service.setChangelog(answer);
     const { page, dialog } = await openDialog();
     await dialog.getByText("Couldn't load the changelog — check your connection.").waitFor();
-    if (answer.status === 502) await screenshot(page, 'whats-new-failed');
+    if (answer.status === 502) {
+      await screenshot(page, 'whats-new-failed');
+      await expectAccessible(page, 'whats-new-failed');
+    }
   });
 });

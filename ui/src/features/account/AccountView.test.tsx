@@ -27,6 +27,7 @@ describe('password change', () => {
   it.each([
     ['a short password, even when the confirmation differs too', '1234567', 'other', 'New password must be at least 8 characters.'],
     ['a mismatched confirmation', 'correct horse', 'correct hors', "New passwords don't match."],
+    ['four emoji (eight UTF-16 units), counted as four characters', '\u{1F600}'.repeat(4), '\u{1F600}'.repeat(4), 'New password must be at least 8 characters.'],
   ])('refuses %s without asking the service', async (_name, next, confirm, text) => {
     const { changePassword, fill } = setup();
     await fill('old', next, confirm);

@@ -4,6 +4,7 @@ import { Button } from '../../components/Button';
 import { ConfirmDialog } from '../../components/ConfirmDialog';
 import { ErrorLine, TextField } from '../../components/TextField';
 import { failureMessage } from '../../lib/errors';
+import { isTooShort } from '../../lib/passwords';
 import './account.css';
 
 export interface AccountViewProps {
@@ -15,7 +16,7 @@ export interface AccountViewProps {
 // The checks a new password must pass before it is sent, in this order; the
 // current password is left to the service.
 export function passwordProblem(next: string, confirm: string): string | null {
-  if (next.length < 8) return 'New password must be at least 8 characters.';
+  if (isTooShort(next)) return 'New password must be at least 8 characters.';
   if (next !== confirm) return "New passwords don't match.";
   return null;
 }

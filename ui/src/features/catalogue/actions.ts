@@ -9,6 +9,8 @@ export type RemoveOutcome = 'windows_uninstaller' | 'manual_needed' | 'removed';
 // card, so it is kept even when the card has gone away meanwhile.
 export async function installApp(slug: string, onProgress: (pct: number) => void): Promise<InstallRecord> {
   const release = await catalogueClient.fetchLatestRelease(slug);
+  const fields = [release.url, release.sha256, release.fileName, release.version];
+  if (!fields.every((f) => typeof f === 'string' && f !== '')) throw new Error('The service sent an incomplete release');
   const token = catalogueClient.getToken();
   if (!token) throw new Error('Not signed in');
 

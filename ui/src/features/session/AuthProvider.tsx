@@ -1,67 +1,142 @@
-import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 
+import { watchAnswers, type SignInAnswer } from '../../lib/api';
 import { getCurrentUrls, listen, URL_RECEIVED } from '../../lib/host';
-import { getToken, setToken } from '../../lib/tokenStore';
+import { claimTokenTicket, commitToken, getToken, setToken } from '../../lib/tokenStore';
 import type { User } from '../../lib/types';
-import { handleAuthUrls, storeAndValidate } from './authUrls';
+import { signInTokens } from './authUrls';
+import { forgetUser, knownUser, rememberUser } from './knownUser';
+import { checkToken, refusesToken } from './tokenCheck';
 
 export interface AuthState {
   user: User | null;
   loading: boolean;
   setUser: (user: User | null) => void;
+  // Sends a password sign-in or sign-up and takes its answer, unless a newer
+  // sign-in or a sign-out landed meanwhile. Rejects as the request does.
+  signIn: (request: () => Promise<SignInAnswer>) => Promise<void>;
   logout: () => void;
 }
 
 const AuthContext = createContext<AuthState | null>(null);
 
 // Holds who is signed in for every screen below it: restores the stored
-// session at start, signs in from custom-scheme URLs, signs out.
+// session at start, signs in from custom-scheme URLs and passwords, signs out.
+// Every token change goes through the token guard (claimTokenTicket /
+// commitToken), so the newest one wins. Only the service refusing the token
+// (401) ends a session; without an answer the session is kept and shown with
+// the user last confirmed, until a later answer confirms or refuses it.
 export function AuthProvider({ children }: { children: ReactNode }) {
   const [user, setUser] = useState<User | null>(null);
   const [loading, setLoading] = useState(true);
+  // The session was kept without the service's word on it.
+  const unconfirmed = useRef(false);
+  const checking = useRef(false);
+
+  // Lands a token change with the user it brings; tells whether it landed.
+  const accept = useCallback((ticket: number, token: string | null, next: User | null, confirmed = true) => {
+    if (!commitToken(ticket, token)) return false;
+    if (!token) forgetUser();
+    else if (next && confirmed) rememberUser(next);
+    unconfirmed.current = !confirmed;
+    setUser(next);
+    return true;
+  }, []);
+
+  // Asks the service again about a session kept without its word.
+  const confirm = useCallback(() => {
+    const token = getToken();
+    if (!token || !unconfirmed.current || checking.current) return;
+    checking.current = true;
+    const ticket = claimTokenTicket();
+    void checkToken(token)
+      .then((check) => {
+        if (check.kind === 'valid') accept(ticket, token, check.user);
+        else if (check.kind === 'refused') accept(ticket, null, null);
+      })
+      .finally(() => {
+        checking.current = false;
+      });
+  }, [accept]);
 
   useEffect(() => {
     // Results that arrive after this provider went away are dropped.
     let live = true;
-    const applyUser = (u: User | null) => {
-      if (live) setUser(u);
-    };
 
     // The restore: the stored token is stored again, so that the host
     // rewrites the shared sign-in file, before the service is asked about it.
     const stored = getToken();
     if (stored === null) setLoading(false);
     else {
-      void storeAndValidate(stored, applyUser).finally(() => {
-        if (live) setLoading(false);
-      });
+      const ticket = claimTokenTicket();
+      setToken(stored);
+      void checkToken(stored)
+        .then((check) => {
+          if (!live) return;
+          if (check.kind === 'valid') accept(ticket, stored, check.user);
+          else if (check.kind === 'refused') accept(ticket, null, null);
+          else accept(ticket, stored, knownUser(), false);
+        })
+        .finally(() => {
+          if (live) setLoading(false);
+        });
     }
+
+    // Sign-in URLs, each to its end and in order. A token is stored only once
+    // the service has accepted it, so one that fails leaves the session as it
+    // was.
+    const signInFromUrls = async (urls: unknown) => {
+      for (const token of signInTokens(Array.isArray(urls) ? urls : null)) {
+        const ticket = claimTokenTicket();
+        const check = await checkToken(token);
+        if (live && check.kind === 'valid' && check.user) accept(ticket, token, check.user);
+      }
+    };
 
     // Alongside the restore: the URLs the process was started with, and
     // those handed over later by another launch.
     getCurrentUrls()
-      .then((urls) => handleAuthUrls(urls, applyUser))
+      .then(signInFromUrls)
       .catch(() => {});
     let unlisten: (() => Promise<void>) | null = null;
-    listen<string[]>(URL_RECEIVED, (urls) => void handleAuthUrls(urls, applyUser))
+    listen<string[]>(URL_RECEIVED, (urls) => void signInFromUrls(urls))
       .then((stop) => {
         if (live) unlisten = stop;
         else void stop().catch(() => {});
       })
       .catch(() => {});
 
+    // Any answer about the token held: a refusal ends the session; a success
+    // while the session is unconfirmed has the service asked about it again.
+    const stopWatching = watchAnswers(({ status, token }) => {
+      if (!live || token === null || token !== getToken()) return;
+      if (refusesToken(status)) accept(claimTokenTicket(), null, null);
+      else if (status >= 200 && status <= 299) confirm();
+    });
+    window.addEventListener('online', confirm);
+
     return () => {
       live = false;
+      stopWatching();
+      window.removeEventListener('online', confirm);
       void unlisten?.().catch(() => {});
     };
-  }, []);
+  }, [accept, confirm]);
+
+  const signIn = useCallback(
+    async (request: () => Promise<SignInAnswer>) => {
+      const ticket = claimTokenTicket();
+      const answer = await request();
+      accept(ticket, answer.token, answer.user);
+    },
+    [accept],
+  );
 
   const logout = useCallback(() => {
-    setToken(null);
-    setUser(null);
-  }, []);
+    accept(claimTokenTicket(), null, null);
+  }, [accept]);
 
-  const value = useMemo(() => ({ user, loading, setUser, logout }), [user, loading, logout]);
+  const value = useMemo(() => ({ user, loading, setUser, signIn, logout }), [user, loading, signIn, logout]);
   return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
 }
 

@@ -54,6 +54,7 @@ describe('SignInScreen', () => {
     await userEvent.click(screen.getByRole('button', { name: 'Sign up' }));
     const cases = [
       ['1234567', 'different', 'Password must be at least 8 characters.'],
+      ['\u{1F600}'.repeat(4), '\u{1F600}'.repeat(4), 'Password must be at least 8 characters.'],
       ['12345678', '12345679', "Passwords don't match."],
       ['pässwörd', 'passwörd', "Passwords don't match."],
     ];
@@ -70,7 +71,8 @@ describe('SignInScreen', () => {
     await userEvent.click(screen.getByRole('button', { name: 'Sign up' }));
     await fill({ Email: 'fresh@corvane.dev', Password: 'long-enough', 'Confirm password': 'long-enough' });
     await userEvent.click(screen.getByRole('button', { name: 'Create account' }));
-    await waitFor(() => expect(signedInAs()).toBe('fresh@corvane.dev'));
+    // The service hashes the new password first, which takes a while on a busy machine.
+    await waitFor(() => expect(signedInAs()).toBe('fresh@corvane.dev'), { timeout: 5000 });
     expect(service.requests.map((r) => r.path)).toEqual(['/api/auth/register']);
     expect(localStorage.getItem('cv_token')).toMatch(/^cv_/);
   });

@@ -4,22 +4,19 @@ import { ErrorLine, TextField } from '../../components/TextField';
 import { googleSignInUrl, login, register, resetPasswordUrl } from '../../lib/api';
 import { failureMessage } from '../../lib/errors';
 import { openUrl } from '../../lib/host';
+import { isTooShort } from '../../lib/passwords';
 import { useAuth } from './AuthProvider';
 import { GoogleMark } from './GoogleMark';
 import './signIn.css';
 
 type Mode = 'signin' | 'signup';
 
-// Counted in characters, not UTF-16 units, so that a password of emoji is
-// measured as the user sees it.
-const characterCount = (text: string) => [...text].length;
-
 // Opening the browser is best effort: the sign-in comes back later as a
 // custom-scheme URL, and a browser that cannot be opened leaves nothing to do.
 const openInBrowser = (url: string) => void openUrl(url).catch(() => {});
 
 export function SignInScreen() {
-  const { setUser } = useAuth();
+  const { signIn } = useAuth();
   const [mode, setMode] = useState<Mode>('signin');
   const [email, setEmail] = useState('');
   const [password, setPassword] = useState('');
@@ -37,14 +34,13 @@ export function SignInScreen() {
     if (sending.current) return;
     setError(null);
     if (signup) {
-      if (characterCount(password) < 8) return setError('Password must be at least 8 characters.');
+      if (isTooShort(password)) return setError('Password must be at least 8 characters.');
       if (password !== confirm) return setError("Passwords don't match.");
     }
     sending.current = true;
     setBusy(true);
     try {
-      const user = signup ? await register(email, password) : await login(email, password);
-      setUser(user);
+      await signIn(() => (signup ? register(email, password) : login(email, password)));
     } catch (failure) {
       setError(failureMessage(failure, 'Something went wrong'));
     } finally {

@@ -1,8 +1,11 @@
 import { useEffect, useState } from 'react';
 
+import { ErrorBoundary } from '../../components/ErrorBoundary';
+import { FailureNotice } from '../../components/FailureNotice';
 import { fetchApps } from '../../lib/api';
 import { failureMessage } from '../../lib/errors';
 import { getVersion } from '../../lib/host';
+import { readCatalogue } from '../../lib/records';
 import type { AppRecord } from '../../lib/types';
 import { AccountPage } from '../account/AccountPage';
 import { readInstallRecord } from '../catalogue/installRecord';
@@ -15,15 +18,19 @@ import { Sidebar } from './Sidebar';
 import './shell.css';
 
 // The signed-in window: sidebar, the chosen page, and the update prompts. The
-// catalogue, the version and the update offer are asked for once per shell.
+// version and the update offer are asked for once per shell; the catalogue
+// too, and again when the user tries again after a failure. A page that
+// fails to draw shows a failure text in its place; the sidebar stays.
 export function MainShell() {
-  const { user } = useAuth();
+  const { user, logout } = useAuth();
   const [page, setPage] = useState<NavKey>('discover');
   const [version, setVersion] = useState('');
   const [whatsNewOpen, setWhatsNewOpen] = useState(false);
   const [apps, setApps] = useState<AppRecord[]>([]);
   const [catalogueLoading, setCatalogueLoading] = useState(true);
   const [catalogueError, setCatalogueError] = useState<string | null>(null);
+  const [skipped, setSkipped] = useState(0);
+  const [catalogueAttempt, setCatalogueAttempt] = useState(0);
   const { offer, install } = useUpdateOffer();
 
   useEffect(() => {
@@ -32,8 +39,12 @@ export function MainShell() {
     setCatalogueError(null);
     fetchApps()
       .then((answer) => {
-        // A successful answer without an apps list is an empty catalogue.
-        if (live) setApps(Array.isArray(answer.apps) ? answer.apps : []);
+        // A successful answer without an apps list is an empty catalogue;
+        // entries a card cannot be drawn from are left out and counted.
+        if (!live) return;
+        const reading = readCatalogue(answer);
+        setApps(reading.apps);
+        setSkipped(reading.skipped);
       })
       .catch((failure: unknown) => {
         if (live) setCatalogueError(failureMessage(failure, 'Failed to load'));
@@ -41,6 +52,13 @@ export function MainShell() {
       .finally(() => {
         if (live) setCatalogueLoading(false);
       });
+    return () => {
+      live = false;
+    };
+  }, [catalogueAttempt]);
+
+  useEffect(() => {
+    let live = true;
     getVersion()
       .then((v) => {
         if (live && typeof v === 'string') setVersion(v);
@@ -64,6 +82,8 @@ export function MainShell() {
         apps={installed}
         loading={catalogueLoading}
         error={catalogueError}
+        skipped={mine ? 0 : skipped}
+        onRetry={() => setCatalogueAttempt((n) => n + 1)}
         emptyText={mine ? 'No installed apps yet.' : 'No apps published yet.'}
       />
     );
@@ -73,9 +93,15 @@ export function MainShell() {
   return (
     <div className="shell">
       <Sidebar page={page} onNavigate={setPage} email={user?.email ?? ''} version={version} onWhatsNew={() => setWhatsNewOpen(true)} />
-      <main className="shell-main">
+      {/* Focusable, so that a long page can be scrolled with the keyboard. */}
+      <main className="shell-main" tabIndex={0}>
         {offer && !offer.mandatory && <UpdateBanner offer={offer} onInstall={install} />}
-        {content}
+        <ErrorBoundary
+          resetKey={page}
+          fallback={(retry) => <FailureNotice text="This page could not be shown." onRetry={retry} onSignOut={logout} />}
+        >
+          {content}
+        </ErrorBoundary>
       </main>
       {whatsNewOpen && <WhatsNewDialog onClose={() => setWhatsNewOpen(false)} />}
       {offer?.mandatory && <UpdateRequiredOverlay offer={offer} onInstall={install} />}

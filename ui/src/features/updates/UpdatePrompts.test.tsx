@@ -55,10 +55,10 @@ describe('update prompts', () => {
     fail('download failed');
     await waitFor(() => expect(button).toHaveTextContent('Install & restart'));
     expect(button).toBeEnabled();
-    expect(screen.queryByText(/download failed/)).toBeNull();
+    expect(screen.getByText('download failed')).toBeInTheDocument();
   });
 
-  it('covers the window for a required update and keeps it up after a failure', async () => {
+  it('covers the window for a required update and keeps it up after a failure, with the host\'s text until the next try', async () => {
     const user = userEvent.setup();
     const { fail } = setup('0.4.1');
     const dialog = await screen.findByRole('alertdialog', { name: 'Update required' });
@@ -72,5 +72,10 @@ describe('update prompts', () => {
     fail('no space');
     expect(await screen.findByRole('button', { name: 'Update now' })).toBeEnabled();
     expect(screen.getByRole('alertdialog')).toBeInTheDocument();
+    expect(screen.getByRole('alert')).toHaveTextContent('no space');
+    expect(screen.getByRole('button', { name: 'Update now' })).toHaveFocus();
+
+    await user.click(screen.getByRole('button', { name: 'Update now' }));
+    expect(screen.queryByRole('alert')).toBeNull();
   });
 });

@@ -1,3 +1,6 @@
+import { useEffect, useRef } from 'react';
+
+import { useModal } from '../../components/useModal';
 import type { UpdateOffer } from './updateOffer';
 import './updates.css';
 
@@ -9,10 +12,14 @@ export interface UpdatePromptProps {
 const label = (offer: UpdateOffer, idle: string) => (offer.installing ? 'Updating…' : idle);
 
 // An optional update: a row above the page that stays while the shell lives.
+// A failed install shows the host's text in the row; the button works again.
 export function UpdateBanner({ offer, onInstall }: UpdatePromptProps) {
   return (
     <div className="update-banner" role="status">
-      <span className="update-banner-text">Corvane {offer.version} is available.</span>
+      <div className="update-banner-texts">
+        <span className="update-banner-text">Corvane {offer.version} is available.</span>
+        {offer.failure && <span className="update-failure">{offer.failure}</span>}
+      </div>
       <button type="button" className="update-banner-button" disabled={offer.installing} onClick={onInstall}>
         {label(offer, 'Install & restart')}
       </button>
@@ -21,20 +28,44 @@ export function UpdateBanner({ offer, onInstall }: UpdatePromptProps) {
 }
 
 // A required update covers the whole window, above every other layer, and can
-// only be answered by updating: no close button, clicks outside do nothing.
+// only be answered by updating: no close button, clicks outside and the
+// Escape key do nothing, and everything behind it is inert. A failed install
+// shows the host's text under "Update now", which stays usable for another
+// try and takes the focus back.
 export function UpdateRequiredOverlay({ offer, onInstall }: UpdatePromptProps) {
+  const card = useRef<HTMLDivElement>(null);
+  const button = useRef<HTMLButtonElement>(null);
+  useModal(card);
+
+  useEffect(() => {
+    if (!offer.installing && !card.current?.contains(document.activeElement)) button.current?.focus();
+  }, [offer.installing, offer.failure]);
+
   return (
     <div className="update-overlay">
-      <div className="update-overlay-card" role="alertdialog" aria-modal="true" aria-labelledby="update-required-title">
+      <div
+        ref={card}
+        className="update-overlay-card"
+        role="alertdialog"
+        aria-modal="true"
+        aria-labelledby="update-required-title"
+        aria-describedby="update-required-text"
+        tabIndex={-1}
+      >
         <h2 id="update-required-title" className="update-overlay-title">
           Update required
         </h2>
-        <p className="update-overlay-text">
+        <p id="update-required-text" className="update-overlay-text">
           Corvane {offer.version} is required to continue. The launcher will close, update, and reopen automatically.
         </p>
-        <button type="button" className="update-overlay-button" disabled={offer.installing} onClick={onInstall}>
+        <button ref={button} type="button" className="update-overlay-button" disabled={offer.installing} onClick={onInstall}>
           {label(offer, 'Update now')}
         </button>
+        {offer.failure && (
+          <p className="update-failure update-overlay-failure" role="alert">
+            {offer.failure}
+          </p>
+        )}
       </div>
     </div>
   );

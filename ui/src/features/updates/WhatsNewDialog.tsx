@@ -1,5 +1,6 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 
+import { useModal } from '../../components/useModal';
 import { getVersion } from '../../lib/host';
 import { ChangelogTimeline } from './ChangelogTimeline';
 import { fetchChangelog, type ChangelogEntry } from './changelog';
@@ -9,10 +10,13 @@ import './updates.css';
 type Body = { kind: 'loading' } | { kind: 'failed' } | { kind: 'ready'; entries: ChangelogEntry[] };
 
 // Created anew each time it opens; fetches the changelog and the running
-// version afresh, and drops answers that arrive after it has closed.
+// version afresh, and drops answers that arrive after it has closed. A modal:
+// the Escape key closes it too.
 export function WhatsNewDialog({ onClose }: { onClose: () => void }) {
   const [body, setBody] = useState<Body>({ kind: 'loading' });
   const [currentVersion, setCurrentVersion] = useState<string | null>(null);
+  const card = useRef<HTMLDivElement>(null);
+  useModal(card, onClose);
 
   useEffect(() => {
     let open = true;
@@ -36,7 +40,7 @@ export function WhatsNewDialog({ onClose }: { onClose: () => void }) {
         if (event.target === event.currentTarget) onClose();
       }}
     >
-      <div className="whats-new-card" role="dialog" aria-modal="true" aria-labelledby="whats-new-title">
+      <div ref={card} className="whats-new-card" role="dialog" aria-modal="true" aria-labelledby="whats-new-title" tabIndex={-1}>
         <div className="whats-new-header">
           <h2 id="whats-new-title" className="whats-new-title">
             What's new
@@ -45,7 +49,7 @@ export function WhatsNewDialog({ onClose }: { onClose: () => void }) {
             ×
           </button>
         </div>
-        <div className="whats-new-body">
+        <div className="whats-new-body" tabIndex={0}>
           {body.kind === 'failed' && (
             <p className="whats-new-note">Couldn't load the changelog — check your connection.</p>
           )}

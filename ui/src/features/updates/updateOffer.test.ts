@@ -24,7 +24,7 @@ describe('fetchUpdateOffer', () => {
   ])('minimumVersion %j makes the offer mandatory: %s', async (minimumVersion, mandatory) => {
     host();
     stubFetch({ '/launcher/latest.json': () => json({ version: '0.5.0', minimumVersion }) });
-    expect(await fetchUpdateOffer()).toEqual({ version: '0.5.0', mandatory, installing: false });
+    expect(await fetchUpdateOffer()).toEqual({ version: '0.5.0', mandatory, installing: false, failure: null });
   });
 
   it('offers nothing without a newer release and then never reads the manifest', async () => {
@@ -47,7 +47,7 @@ describe('fetchUpdateOffer', () => {
   ])('stays optional after %s', async (_name, answer) => {
     host();
     stubFetch({ '/launcher/latest.json': answer });
-    expect(await fetchUpdateOffer()).toEqual({ version: '0.5.0', mandatory: false, installing: false });
+    expect(await fetchUpdateOffer()).toEqual({ version: '0.5.0', mandatory: false, installing: false, failure: null });
   });
 
   it('stays optional when the running version cannot be had', async () => {

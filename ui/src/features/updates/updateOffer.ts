@@ -8,6 +8,8 @@ export interface UpdateOffer {
   mandatory: boolean;
   // The install has started and has not failed.
   installing: boolean;
+  // Why the last install failed (the host's text); cleared by the next try.
+  failure: string | null;
 }
 
 // The last update the host found, kept for the life of the page (not per
@@ -46,7 +48,7 @@ export async function fetchUpdateOffer(): Promise<UpdateOffer | null> {
   if (!found || typeof found !== 'object') return null;
   keptUpdate = found;
   const mandatory = await isBelowMinimum();
-  return { version: String(found.version), mandatory, installing: false };
+  return { version: String(found.version), mandatory, installing: false, failure: null };
 }
 
 // Hands the kept update to the host, which closes the launcher on success; in

@@ -1,8 +1,15 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 
+import { failureMessage } from '../../lib/errors';
 import { fetchUpdateOffer, installOfferedUpdate, type UpdateOffer } from './updateOffer';
 
 export type { UpdateOffer } from './updateOffer';
+
+// The host rejects with its error text; anything else is read as a failure.
+function installFailureText(failure: unknown): string {
+  const text = typeof failure === 'string' ? failure : failureMessage(failure, '');
+  return text.trim() !== '' ? text : 'The update could not be installed.';
+}
 
 // Runs the update check once per shell and offers the install action. An
 // answer that arrives after the shell has gone is dropped.
@@ -35,12 +42,15 @@ export function useUpdateOffer(): { offer: UpdateOffer | null; install: () => vo
     const current = offerRef.current;
     if (!current || busy.current) return;
     busy.current = true;
-    show({ ...current, installing: true });
+    show({ ...current, installing: true, failure: null });
+    let failure: string | null = null;
     installOfferedUpdate()
-      .catch(() => undefined)
+      .catch((reason: unknown) => {
+        failure = installFailureText(reason);
+      })
       .finally(() => {
         busy.current = false;
-        if (offerRef.current) show({ ...offerRef.current, installing: false });
+        if (offerRef.current) show({ ...offerRef.current, installing: false, failure });
       });
   }, [show]);
 

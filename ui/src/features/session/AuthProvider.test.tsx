@@ -1,0 +1,147 @@
+import { act, render, screen, waitFor } from '@testing-library/react';
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+
+import { pointPageAt, startLoopback } from '../../test/loopback';
+import { installStandinHost, type StandinControl } from '../../test/standinHost';
+
+// The service accepts tokens that contain "good" and names the user after the
+// token; "down" tokens get a 503, "gone" tokens a dropped connection, any
+// other a 401. "slow" answers wait 80 ms. `outage` answers every request with
+// a 503; a password sign-in answers after `loginDelayMs` with token "good-pw".
+let outage = false;
+let loginDelayMs = 0;
+let service: Awaited<ReturnType<typeof startLoopback>>;
+let session: typeof import('./index');
+let api: typeof import('../../lib/api');
+let tokens: typeof import('../../lib/tokenStore');
+let host: StandinControl;
+
+beforeAll(async () => {
+  service = await startLoopback((req, res) => {
+    const token = (req.headers.authorization ?? '').replace(/^Bearer /, '');
+    const answer = (status: number, body: unknown) => {
+      res.writeHead(status, { 'Content-Type': 'application/json', 'Access-Control-Allow-Origin': '*' });
+      res.end(JSON.stringify(body));
+    };
+    if (outage) return answer(503, { error: 'Service unavailable' });
+    if (req.url === '/api/auth/login') {
+      return void setTimeout(() => answer(200, { token: 'good-pw', user: { email: 'good-pw@test' } }), loginDelayMs);
+    }
+    if (req.url === '/api/apps') return answer(200, { apps: [] });
+    if (token.includes('gone')) return req.socket.destroy();
+    setTimeout(
+      () => {
+        if (token.includes('good')) answer(200, { user: { email: `${token}@test` } });
+        else if (token.includes('down')) answer(503, { error: 'Service unavailable' });
+        else answer(401, { error: 'Not signed in' });
+      },
+      token.includes('slow') ? 80 : 0,
+    );
+  });
+  pointPageAt(service.url);
+  session = await import('./index');
+  api = await import('../../lib/api');
+  tokens = await import('../../lib/tokenStore');
+});
+afterAll(() => service.close());
+
+beforeEach(() => {
+  outage = false;
+  loginDelayMs = 0;
+});
+
+let auth: ReturnType<typeof import('./index').useAuth>;
+function Probe() {
+  auth = session.useAuth();
+  return <output aria-label="user">{auth.loading ? 'loading' : (auth.user?.email ?? 'none')}</output>;
+}
+
+async function start(storage: Record<string, string>, currentUrls: string[] | null = null) {
+  host = installStandinHost(window, { currentUrls });
+  for (const [key, value] of Object.entries(storage)) localStorage.setItem(key, value);
+  tokens.loadStoredToken();
+  render(
+    <session.AuthProvider>
+      <Probe />
+    </session.AuthProvider>,
+  );
+  await waitFor(() => expect(shown()).not.toBe('loading'));
+  await waitFor(() => expect(host.listening()).toContain('url-received'));
+}
+
+const shown = () => screen.getByLabelText('user').textContent;
+const cleared = () => host.calls.some((c) => c.cmd === 'clear_shared_auth');
+const known = JSON.stringify({ email: 'known@test' });
+
+describe('restoring the stored session', () => {
+  it.each<[string, string, string, string | null]>([
+    ['accepted', 'good-a', 'good-a@test', 'good-a'],
+    ['refused (401)', 'bad-a', 'none', null],
+    ['answered 503', 'down-a', 'known@test', 'down-a'],
+    ['dropped connection', 'gone-a', 'known@test', 'gone-a'],
+  ])('%s', async (_name, token, user, kept) => {
+    await start({ cv_token: token, cv_user: known });
+    expect(shown()).toBe(user);
+    expect(tokens.getToken()).toBe(kept);
+    expect(localStorage.getItem('cv_token')).toBe(kept);
+    expect(cleared()).toBe(kept === null);
+    expect(host.sharedAuth).toBe(kept);
+  });
+
+  it('a session kept through an outage is confirmed by the next answer, and ended by a later 401', async () => {
+    outage = true;
+    await start({ cv_token: 'good-b' });
+    // Nothing was known about the user; the session stands without an e-mail.
+    expect(shown()).toBe('');
+    outage = false;
+    await act(() => api.fetchApps());
+    await waitFor(() => expect(shown()).toBe('good-b@test'));
+    expect(JSON.parse(localStorage.getItem('cv_user')!)).toEqual({ email: 'good-b@test' });
+
+    tokens.setToken('revoked');
+    await act(() => api.fetchAiUsage().catch(() => undefined));
+    await waitFor(() => expect(shown()).toBe('none'));
+    expect(tokens.getToken()).toBeNull();
+    expect(localStorage.getItem('cv_user')).toBeNull();
+  });
+});
+
+describe('the newest token wins', () => {
+  it('a password sign-in that answers after a URL sign-in does not replace it', async () => {
+    await start({});
+    loginDelayMs = 150;
+    let password: Promise<void> = Promise.resolve();
+    act(() => {
+      password = auth.signIn(() => api.login('a@test', 'password1'));
+    });
+    act(() => host.emit('url-received', ['corvane://auth?token=good-url']));
+    await waitFor(() => expect(shown()).toBe('good-url@test'));
+    await act(() => password);
+    expect(shown()).toBe('good-url@test');
+    expect(tokens.getToken()).toBe('good-url');
+    expect(host.sharedAuth).toBe('good-url');
+  });
+
+  it('a sign-in URL that fails, for any reason, leaves a working session alone', async () => {
+    await start({ cv_token: 'good-c' });
+    act(() => host.emit('url-received', ['corvane://auth?token=bad', 'corvane://auth?token=down', 'corvane://auth?token=gone']));
+    await act(() => new Promise((r) => setTimeout(r, 150)));
+    expect(shown()).toBe('good-c@test');
+    expect(tokens.getToken()).toBe('good-c');
+    expect(cleared()).toBe(false);
+  });
+
+  it('a late answer neither replaces a newer sign-in nor outlives a sign-out', async () => {
+    await start({ cv_token: 'slow-good-a' }, ['corvane://auth?token=good-b']);
+    await waitFor(() => expect(shown()).toBe('good-b@test'));
+    await act(() => new Promise((r) => setTimeout(r, 150)));
+    expect(shown()).toBe('good-b@test');
+    expect(tokens.getToken()).toBe('good-b');
+
+    act(() => host.emit('url-received', ['corvane://auth?token=slow-good-c']));
+    act(() => auth.logout());
+    await act(() => new Promise((r) => setTimeout(r, 150)));
+    expect(shown()).toBe('none');
+    expect(tokens.getToken()).toBeNull();
+  });
+});

@@ -1,0 +1,17 @@
+// Asking the service about a token. Only a 401 says that the token is not
+// valid; a network failure or any other status (a 5xx, say) says nothing
+// about it, and the session is kept.
+import { ApiError, fetchCurrentUser } from '../../lib/api';
+import type { User } from '../../lib/types';
+
+export type TokenCheck = { kind: 'valid'; user: User | null } | { kind: 'refused' } | { kind: 'unanswered' };
+
+export const refusesToken = (status: number) => status === 401;
+
+export async function checkToken(token: string): Promise<TokenCheck> {
+  try {
+    return { kind: 'valid', user: await fetchCurrentUser(token) };
+  } catch (failure) {
+    return failure instanceof ApiError && refusesToken(failure.status) ? { kind: 'refused' } : { kind: 'unanswered' };
+  }
+}
