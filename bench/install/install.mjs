@@ -77,7 +77,7 @@ function cpuSeconds(pid) {
 // that shows Open on the card, and every download-progress event it receives.
 const PROBE = `
   const [app, slug] = arguments;
-  const p = { gaps: [], last: performance.now(), clickAt: 0, openAt: 0, events: 0, deliveries: 0, inDelivery: false, outOfOrder: 0, lastDownloaded: -1, on: true };
+  const p = { gaps: [], last: performance.now(), clickAt: 0, openAt: 0, events: 0, deliveries: 0, inDelivery: false, deliveryMs: 0, outOfOrder: 0, lastDownloaded: -1, on: true };
   window.__installProbe = p;
   const frame = (t) => {
     // Counted from the probe's start, so a page frozen from the click on shows too.
@@ -98,21 +98,34 @@ const PROBE = `
     if (!p.inDelivery) {
       p.deliveries += 1;
       p.inDelivery = true;
-      queueMicrotask(() => { p.inDelivery = false; });
+      const start = performance.now();
+      // This listener is the first one, so its microtask runs once the whole
+      // evaluation (every listener of every event in it) is done.
+      queueMicrotask(() => {
+        p.inDelivery = false;
+        p.deliveryMs += performance.now() - start;
+      });
     }
     if (e.downloaded < p.lastDownloaded) p.outOfOrder += 1;
     p.lastDownloaded = e.downloaded;
   }).then((stop) => { p.stop = stop; return true; });
 `;
 
-const READ_PROBE = `
+// Waits in the page until Open shows (one WebDriver request for the whole
+// install: polling through WebDriver would itself cost the web process CPU).
+const AWAIT_PROBE = `
   const p = window.__installProbe;
-  if (!p.openAt) return null;
-  p.on = false;
-  if (p.stop) p.stop();
-  const during = p.gaps.slice(0);
-  return { wallMs: p.openAt - p.clickAt, longestGapMs: Math.max(0, ...during), gapsOver100: during.filter((g) => g > 100).length,
-           frames: during.length, events: p.events, deliveries: p.deliveries, outOfOrder: p.outOfOrder, downloaded: p.lastDownloaded };
+  return new Promise((resolve) => {
+    const check = () => {
+      if (!p.openAt) return setTimeout(check, 50);
+      p.on = false;
+      if (p.stop) p.stop();
+      const during = p.gaps.slice(0);
+      resolve({ wallMs: p.openAt - p.clickAt, longestGapMs: Math.max(0, ...during), gapsOver100: during.filter((g) => g > 100).length,
+                frames: during.length, events: p.events, deliveries: p.deliveries, deliveryMs: p.deliveryMs, outOfOrder: p.outOfOrder, downloaded: p.lastDownloaded });
+    };
+    check();
+  });
 `;
 
 async function curlRun(url, file) {
@@ -130,12 +143,7 @@ async function installRun(launcher, processes) {
   const before = processes.map(({ pid }) => cpuSeconds(pid));
   const t0 = now();
   await install.click();
-  let result = null;
-  const end = Date.now() + 600000;
-  while (!(result = await launcher.script(READ_PROBE))) {
-    if (Date.now() > end) throw new Error('the install did not finish');
-    await sleep(200);
-  }
+  const result = await launcher.script(AWAIT_PROBE);
   const benchWall = (now() - t0) / 1000;
   const cpu = processes.map(({ pid }, i) => cpuSeconds(pid) - before[i]);
   return { ...result, benchWall, cpu };
@@ -169,6 +177,7 @@ try {
     file: { url: files.url, sha256: files.sha256, size: SIZE, fileName: 'quill-bench.bin' },
   });
   launcher = await Launcher.open(profile);
+  await launcher.driver.manage().setTimeouts({ script: 600000 });
   await signIn(launcher, stack.email, stack.password);
   await cardButton(launcher, APP, 'Install');
   const tree = descendants(launcher.driverProcess.pid);
@@ -201,7 +210,7 @@ try {
     console.log(`run ${run}: curl -o ${fmt(row.curl)} s; launcher click→Open ${fmt(wall)} s (ratio ${fmt(wall / row.curl)});` +
       ` CPU launcher ${fmt(row.ui)} s, web process ${fmt(row.web)} s (${fmt(100 * row.webShare, 0)} % of the wall time);` +
       ` longest frame gap ${fmt(row.gap, 0)} ms over ${r.frames} frames, ${row.over100} gaps over 100 ms;` +
-      ` ${r.events} progress events in ${r.deliveries} deliveries${r.outOfOrder ? `, ${r.outOfOrder} OUT OF ORDER` : ''}, last at ${r.downloaded} bytes;` +
+      ` ${r.events} progress events in ${r.deliveries} deliveries taking ${fmt(r.deliveryMs / 1000)} s${r.outOfOrder ? `, ${r.outOfOrder} OUT OF ORDER` : ''}, last at ${r.downloaded} bytes;` +
       ` load ${load().split(' ')[0]}`);
     if (r.downloaded !== SIZE || r.outOfOrder) throw new Error('the page missed progress events or got them out of order');
     await uninstall(launcher, profile);
