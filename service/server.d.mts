@@ -50,7 +50,13 @@ export interface DemoService {
   reset(): void;
   setAppsMode(mode?: AppsMode): void;
   setOutage(outage?: { status?: number | null; drop?: boolean }): void;
-  publishAppRelease(release: { slug: string; version: string; platform?: string; channel?: string }): PublishedRelease;
+  publishAppRelease(release: {
+    slug: string;
+    version: string;
+    platform?: string;
+    channel?: string;
+    file?: { url: string; sha256: string; size: number; fileName: string };
+  }): PublishedRelease;
   publishLauncherRelease(release: LauncherRelease): Promise<Record<string, unknown>>;
   clearLauncherRelease(): void;
   setChangelog(changelog?: { entries?: unknown; status?: number; body?: string | null }): void;

@@ -62,11 +62,23 @@ export class Catalogue {
     app.releases.set(`${platform}/${channel}`, { platform, channel, version, fileName, sha256, path, size: content.length });
   }
 
-  publish({ slug, version, platform = 'WINDOWS', channel = 'STABLE' }) {
+  // `file` ({ url, sha256, size, fileName }) publishes a release whose file
+  // another server holds (a benchmark's generator); the service does not
+  // serve it.
+  publish({ slug, version, platform = 'WINDOWS', channel = 'STABLE', file }) {
     const app = this.#apps.find((a) => a.slug === slug);
     if (!app) throw new Error(`No app with slug ${slug}`);
     if (typeof version !== 'string' || !/^[0-9A-Za-z.+-]+$/.test(version)) throw new Error('version must be a plain version text');
-    this.#publish(app, String(platform), String(channel), version);
+    if (file === undefined) {
+      this.#publish(app, String(platform), String(channel), version);
+    } else {
+      const { url, sha256, size, fileName } = file ?? {};
+      if (typeof url !== 'string' || !/^https?:\/\//.test(url)) throw new Error('file.url must be an http(s) address');
+      if (typeof sha256 !== 'string' || !/^[0-9a-f]{64}$/.test(sha256)) throw new Error('file.sha256 must be 64 hex digits');
+      if (typeof fileName !== 'string' || !/^[0-9A-Za-z._-]+$/.test(fileName)) throw new Error('file.fileName must be a plain file name');
+      if (!Number.isSafeInteger(size) || size < 0) throw new Error('file.size must be a byte count');
+      app.releases.set(`${platform}/${channel}`, { platform: String(platform), channel: String(channel), version, fileName, sha256, url, size });
+    }
     return this.release(slug, platform, channel);
   }
 
@@ -86,7 +98,7 @@ export class Catalogue {
   }
 
   releaseRecord(release, origin) {
-    return { version: release.version, url: origin + release.path, sha256: release.sha256, fileName: release.fileName, size: release.size };
+    return { version: release.version, url: release.url ?? origin + release.path, sha256: release.sha256, fileName: release.fileName, size: release.size };
   }
 
   file(path) {

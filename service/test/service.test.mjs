@@ -119,6 +119,16 @@ describe('demo service', () => {
     assert.notEqual(newer.sha256, release.sha256);
     // The older release's address keeps working.
     assert.equal((await fetch(release.url, { headers: { Authorization: `Bearer ${token}` } })).status, 200);
+
+    // A release may name a file another server holds; malformed ones are refused.
+    const file = { url: 'http://127.0.0.1:9/file', sha256: 'a'.repeat(64), size: 1 << 30, fileName: 'big.bin' };
+    const published = await call(service, '/__test/app-release', { method: 'POST', body: { slug: 'tempo', version: '2.0.0', file } });
+    assert.equal(published.status, 200);
+    assert.deepEqual((await call(service, '/api/apps/tempo/latest')).json, { version: '2.0.0', ...file });
+    for (const bad of [{ ...file, url: 'file:///etc/passwd' }, { ...file, fileName: '../x' }, { ...file, sha256: 'zz' }]) {
+      const refused = await call(service, '/__test/app-release', { method: 'POST', body: { slug: 'tempo', version: '2.0.1', file: bad } });
+      assert.equal(refused.status, 400, JSON.stringify(bad));
+    }
   });
 
   test('offers no launcher release until one is published, then a minisign-signed one', async () => {

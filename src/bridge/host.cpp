@@ -59,9 +59,16 @@ void Host::handle_message(std::string_view text, const acl::Caller& caller,
 
 void Host::emit(std::string_view event, const Json& payload) {
   if (!subscriptions_.has_listeners(event)) return;
-  run_on_main([weak = weak_from_this(), script = emit_script(event, payload)] {
-    if (auto self = weak.lock(); self && self->window_) self->window_->evaluate(script);
-  });
+  const auto delay = pending_events_.add(event, payload);
+  if (!delay) return;  // a delivery is already scheduled and will take this one too
+  auto deliver = [weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self) return;
+    const std::string script = self->pending_events_.take_script();
+    if (self->window_ && !script.empty()) self->window_->evaluate(script);
+  };
+  if (delay->count() == 0) return run_on_main(std::move(deliver));
+  run_on_main_after(*delay, std::move(deliver));
 }
 
 }  // namespace corvane::bridge

@@ -10,6 +10,7 @@
 
 #include "app/allow_list.h"
 #include "app/deep_links.h"
+#include "bridge/event_batch.h"
 #include "bridge/events.h"
 #include "bridge/window_control.h"
 #include "commands/command_table.h"
@@ -41,10 +42,14 @@ class Host final : public EventSink, public std::enable_shared_from_this<Host> {
   void handle_message(std::string_view text, const acl::Caller& caller,
                       std::function<void(std::string)> reply);
 
-  // Sends an event to the page (any thread).
+  // Sends an event to the page (any thread); events emitted close together
+  // reach it together, in order.
   void emit(std::string_view event, const Json& payload) override;
 
-  void page_reloaded() { subscriptions_.clear(); }
+  void page_reloaded() {
+    subscriptions_.clear();
+    pending_events_.clear();
+  }
   void detach_window() { window_ = nullptr; }
 
  private:
@@ -55,6 +60,7 @@ class Host final : public EventSink, public std::enable_shared_from_this<Host> {
   WindowControl* window_;
   Subscriptions subscriptions_;
   CommandTable commands_;
+  EventBatch pending_events_;
 };
 
 }  // namespace corvane::bridge

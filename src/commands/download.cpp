@@ -1,6 +1,6 @@
-// download_and_run and run_file: one streaming GET whose chunks are hashed,
-// written and reported as they arrive, a digest check, and the start of the
-// verified file.
+// download_and_run and run_file: one streaming GET whose chunks are reported
+// as they arrive and hashed and written on a second thread (so that this work
+// overlaps with receiving), a digest check, and the start of the verified file.
 #include "commands/download.h"
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "commands/app_folder_claims.h"
+#include "commands/block_pipeline.h"
 #include "commands/path_component.h"
 #include "core/utf8.h"
 #include "crypto/sha256.h"
@@ -58,6 +59,8 @@ Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args
   // Written beside the target and renamed over it once the digest matched, so
   // a failed download never replaces an older file of the same name.
   std::optional<platform::StagedFile> file;
+  // Declared after the file and the hasher: it stops before they go.
+  std::optional<BlockPipeline> pipeline;
   std::uint64_t downloaded = 0;
   std::uint64_t total = 0;
 
@@ -69,11 +72,14 @@ Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args
     auto created = platform::StagedFile::create(target);
     if (!created) return fail(created.error());
     file.emplace(std::move(*created));
+    pipeline.emplace([&](std::span<const std::uint8_t> block) -> Result<void> {
+      hasher.update(block);
+      return file->write_all(block);
+    });
     return {};
   };
   auto on_chunk = [&](std::span<const std::uint8_t> chunk) -> Result<void> {
-    hasher.update(chunk);
-    if (auto written = file->write_all(chunk); !written) return written;
+    if (auto queued = pipeline->push(chunk); !queued) return queued;
     downloaded += chunk.size();
     Json progress = {{"slug", args.slug},
                      {"pct", percent_of(downloaded, total)},
@@ -84,8 +90,13 @@ Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args
   };
 
   const net::Request request{args.url, {{"Authorization", "Bearer " + args.token}}};
-  if (auto got = net::get(request, on_head, on_chunk); !got) return fail(got.error());
+  const auto got = net::get(request, on_head, on_chunk);
+  // The writing thread has stopped before the call returns, also after a
+  // failure; the staged file then goes with it.
+  const auto stored = pipeline ? pipeline->finish() : Result<void>{};
+  if (!got) return fail(got.error());
   if (!file) return fail("The server sent no response");
+  if (!stored) return fail(stored.error());
   if (!digest_matches(crypto::to_hex(hasher.finish()), args.sha256)) {
     return fail("Checksum mismatch \u2014 download corrupted");
   }

@@ -1,6 +1,8 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <deque>
+#include <map>
 #include <mutex>
 
 #include "bridge/main_thread.h"
@@ -16,6 +18,9 @@ const DWORD main_thread_id = GetCurrentThreadId();
 std::mutex lock;
 std::deque<std::function<void()>> pending;
 HWND task_window = nullptr;
+// Delayed tasks by timer id; touched on the main thread only.
+std::map<UINT_PTR, std::function<void()>> timed;
+UINT_PTR next_timer = 1;
 
 void run_pending() {
   while (true) {
@@ -33,6 +38,15 @@ void run_pending() {
 LRESULT CALLBACK task_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == kRunTasks) {
     run_pending();
+    return 0;
+  }
+  if (message == WM_TIMER) {
+    KillTimer(window, wparam);
+    if (const auto it = timed.find(wparam); it != timed.end()) {
+      auto task = std::move(it->second);
+      timed.erase(it);
+      task();
+    }
     return 0;
   }
   return DefWindowProcW(window, message, wparam, lparam);
@@ -71,6 +85,18 @@ void run_on_main(std::function<void()> task) {
     window = task_window;
   }
   if (window) PostMessageW(window, kRunTasks, 0, 0);
+}
+
+void run_on_main_after(std::chrono::milliseconds delay, std::function<void()> task) {
+  run_on_main([delay, task = std::move(task)]() mutable {
+    const UINT_PTR id = next_timer++;
+    const auto ms = static_cast<UINT>(std::max<std::chrono::milliseconds::rep>(delay.count(), USER_TIMER_MINIMUM));
+    if (task_window == nullptr || SetTimer(task_window, id, ms, nullptr) == 0) {
+      task();  // no timer to be had: late is better than never
+      return;
+    }
+    timed.emplace(id, std::move(task));
+  });
 }
 
 }  // namespace corvane::bridge

@@ -1,0 +1,237 @@
+// A large install in the real launcher window, against `curl -s URL -o FILE`
+// of the same file in the same run. The file comes from the download
+// benchmark's generator server on loopback (fast enough not to be what is
+// measured); the demo service, with its test controls, publishes a release of
+// Quill Notes pointing there. Each run: curl, then a click on Install, until
+// the card shows Open; then Uninstall for the next run. Measured per run: the
+// wall time click → Open, the CPU time of the launcher process and of its
+// web process during the install, and the page's longest gap between
+// animation frames (a requestAnimationFrame probe). A listener of its own
+// also checks that every download-progress event reaches the page, in order.
+import { spawn, spawnSync } from 'node:child_process';
+import { readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+
+import { cardButton, signIn } from '../../tests/e2e/lib/flows.mjs';
+import { Launcher, repoRoot, sleep, waitFor } from '../../tests/e2e/lib/launcher.mjs';
+import { Profile } from '../../tests/e2e/lib/profile.mjs';
+import { startDemoService } from '../../tests/e2e/lib/stack.mjs';
+
+const SIZE = Number(process.env.BENCH_INSTALL_BYTES ?? 1024 ** 3);
+const RUNS = Number(process.env.BENCH_RUNS ?? 3);
+const APP = 'Quill Notes';
+const SLUG = 'quill';
+const TICKS = Number(spawnSync('getconf', ['CLK_TCK']).stdout.toString().trim() || 100);
+
+const now = () => performance.now();
+const load = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+
+async function startFileServer() {
+  const server = spawn(join(repoRoot, 'build/bench/download/bench_download_server'), [String(SIZE)], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const line = await new Promise((resolve, reject) => {
+    createInterface({ input: server.stdout }).once('line', resolve);
+    server.once('exit', (code) => reject(new Error(`file server ended (${code})`)));
+  });
+  const [port, sha256] = line.trim().split(' ');
+  return { url: `http://127.0.0.1:${port}/file`, sha256, stop: () => server.kill() };
+}
+
+// Processes below `pid`, with their names.
+function descendants(pid) {
+  const children = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      const parent = Number(fields[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push({ pid: Number(entry), name });
+    } catch {
+      // ended meanwhile
+    }
+  }
+  const found = [];
+  const walk = (p) => {
+    for (const child of children.get(p) ?? []) {
+      found.push(child);
+      walk(child.pid);
+    }
+  };
+  walk(pid);
+  return found;
+}
+
+// User + system CPU seconds of one process.
+function cpuSeconds(pid) {
+  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return (Number(fields[11]) + Number(fields[12])) / TICKS;
+}
+
+// The page side of the measurement: frame gaps, the click, the first frame
+// that shows Open on the card, and every download-progress event it receives.
+const PROBE = `
+  const [app, slug] = arguments;
+  const p = { gaps: [], last: performance.now(), clickAt: 0, openAt: 0, events: 0, deliveries: 0, inDelivery: false, deliveryMs: 0, outOfOrder: 0, lastDownloaded: -1, on: true };
+  window.__installProbe = p;
+  const frame = (t) => {
+    // Counted from the probe's start, so a page frozen from the click on shows too.
+    p.gaps.push(t - p.last);
+    p.last = t;
+    if (p.clickAt && !p.openAt) {
+      const card = document.evaluate("//*[normalize-space(.)='" + app + "']/ancestor::*[.//button][1]", document, null, 9, null).singleNodeValue;
+      if (card && [...card.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Open')) p.openAt = t;
+    }
+    if (p.on) requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+  document.addEventListener('click', () => { if (!p.clickAt) p.clickAt = performance.now(); }, true);
+  return window.__CORVANE__.listen('download-progress', (e) => {
+    if (!e || e.slug !== slug) return;
+    p.events += 1;
+    // Events delivered by one script evaluation arrive before any microtask runs.
+    if (!p.inDelivery) {
+      p.deliveries += 1;
+      p.inDelivery = true;
+      const start = performance.now();
+      // This listener is the first one, so its microtask runs once the whole
+      // evaluation (every listener of every event in it) is done.
+      queueMicrotask(() => {
+        p.inDelivery = false;
+        p.deliveryMs += performance.now() - start;
+      });
+    }
+    if (e.downloaded < p.lastDownloaded) p.outOfOrder += 1;
+    p.lastDownloaded = e.downloaded;
+  }).then((stop) => { p.stop = stop; return true; });
+`;
+
+// Waits in the page until Open shows (one WebDriver request for the whole
+// install: polling through WebDriver would itself cost the web process CPU).
+const AWAIT_PROBE = `
+  const p = window.__installProbe;
+  return new Promise((resolve) => {
+    const check = () => {
+      if (!p.openAt) return setTimeout(check, 50);
+      p.on = false;
+      if (p.stop) p.stop();
+      const during = p.gaps.slice(0);
+      resolve({ wallMs: p.openAt - p.clickAt, longestGapMs: Math.max(0, ...during), gapsOver100: during.filter((g) => g > 100).length,
+                frames: during.length, events: p.events, deliveries: p.deliveries, deliveryMs: p.deliveryMs, outOfOrder: p.outOfOrder, downloaded: p.lastDownloaded });
+    };
+    check();
+  });
+`;
+
+async function curlRun(url, file) {
+  const t0 = now();
+  const curl = spawnSync('curl', ['-s', url, '-o', file]);
+  const ms = now() - t0;
+  if (curl.status !== 0 || statSync(file).size !== SIZE) throw new Error('curl failed');
+  rmSync(file);
+  return ms;
+}
+
+async function installRun(launcher, processes) {
+  await launcher.script(PROBE, APP, SLUG);
+  const install = await cardButton(launcher, APP, 'Install');
+  const before = processes.map(({ pid }) => cpuSeconds(pid));
+  const t0 = now();
+  await install.click();
+  const result = await launcher.script(AWAIT_PROBE);
+  const benchWall = (now() - t0) / 1000;
+  const cpu = processes.map(({ pid }, i) => cpuSeconds(pid) - before[i]);
+  return { ...result, benchWall, cpu };
+}
+
+async function uninstall(launcher, profile) {
+  await (await cardButton(launcher, APP, 'Uninstall')).click();
+  await launcher.waitText(`Uninstall ${APP}?`);
+  const buttons = await launcher.driver.findElements(launcher.byText('Uninstall', 'button'));
+  await buttons[buttons.length - 1].click();
+  await cardButton(launcher, APP, 'Install');
+  await waitFor(async () => {
+    try {
+      return readdirSync(profile.appFolder(SLUG)).length === 0;
+    } catch {
+      return true;
+    }
+  }, 'the app folder to empty');
+}
+
+const fmt = (n, d = 2) => n.toFixed(d);
+
+const files = await startFileServer();
+const stack = await startDemoService();
+const profile = new Profile('bench-install');
+let launcher;
+try {
+  await stack.control('app-release', {
+    slug: SLUG,
+    version: '9.0.0',
+    file: { url: files.url, sha256: files.sha256, size: SIZE, fileName: 'quill-bench.bin' },
+  });
+  launcher = await Launcher.open(profile);
+  await launcher.driver.manage().setTimeouts({ script: 600000 });
+  await signIn(launcher, stack.email, stack.password);
+  await cardButton(launcher, APP, 'Install');
+  const tree = descendants(launcher.driverProcess.pid);
+  const ui = tree.find((p) => p.name === 'corvane');
+  const web = ui && descendants(ui.pid).find((p) => p.name.startsWith('WebKitWebProc'));
+  if (!ui || !web) throw new Error(`launcher processes not found: ${JSON.stringify(tree)}`);
+  const processes = [ui, web];
+  if (process.env.BENCH_INSTALL_SHOW_PIDS) console.log(`processes: launcher ${ui.pid}, web ${web.pid}`);
+
+  console.log(`install: ${SIZE} bytes from ${files.url}; load average before ${load()}`);
+  // What the web process spends with the frame probe running and nothing to
+  // do: the floor under its share during an install.
+  {
+    await launcher.script(PROBE, APP, SLUG);
+    const before = cpuSeconds(web.pid);
+    const t0 = now();
+    await sleep(5000);
+    const share = (cpuSeconds(web.pid) - before) / ((now() - t0) / 1000);
+    await launcher.script('window.__installProbe.on = false; window.__installProbe.stop?.();');
+    console.log(`at rest with the frame probe: web process CPU ${fmt(100 * share, 0)} % of the wall time`);
+  }
+  const rows = [];
+  for (let run = 1; run <= RUNS; run++) {
+    const curlMs = await curlRun(files.url, join(profile.root, 'curl.bin'));
+    const r = await installRun(launcher, processes);
+    const wall = r.wallMs / 1000;
+    const row = { curl: curlMs / 1000, wall, ui: r.cpu[0], web: r.cpu[1], webShare: r.cpu[1] / r.benchWall,
+                  gap: r.longestGapMs, over100: r.gapsOver100 };
+    rows.push(row);
+    console.log(`run ${run}: curl -o ${fmt(row.curl)} s; launcher click→Open ${fmt(wall)} s (ratio ${fmt(wall / row.curl)});` +
+      ` CPU launcher ${fmt(row.ui)} s, web process ${fmt(row.web)} s (${fmt(100 * row.webShare, 0)} % of the wall time);` +
+      ` longest frame gap ${fmt(row.gap, 0)} ms over ${r.frames} frames, ${row.over100} gaps over 100 ms;` +
+      ` ${r.events} progress events in ${r.deliveries} deliveries taking ${fmt(r.deliveryMs / 1000)} s${r.outOfOrder ? `, ${r.outOfOrder} OUT OF ORDER` : ''}, last at ${r.downloaded} bytes;` +
+      ` load ${load().split(' ')[0]}`);
+    if (r.downloaded !== SIZE || r.outOfOrder) throw new Error('the page missed progress events or got them out of order');
+    await uninstall(launcher, profile);
+  }
+
+  const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) / 2)];
+  const best = (xs) => Math.min(...xs);
+  const wallRatio = best(rows.map((r) => r.wall)) / best(rows.map((r) => r.curl));
+  const medianRatio = median(rows.map((r) => r.wall / r.curl));
+  console.log(
+    `install: best click→Open ${fmt(best(rows.map((r) => r.wall)))} s, best curl -o ${fmt(best(rows.map((r) => r.curl)))} s:` +
+      ` ratio ${fmt(wallRatio)} (median of the runs' ratios ${fmt(medianRatio)}; goal <= 1.15);` +
+      ` web process CPU ${fmt(100 * median(rows.map((r) => r.webShare)), 0)} % of the wall time (median; goal <= 25 %);` +
+      ` launcher CPU ${fmt(median(rows.map((r) => r.ui)))} s (median);` +
+      ` longest frame gap ${fmt(Math.max(...rows.map((r) => r.gap)), 0)} ms (goal: none over 100 ms);` +
+      ` load average after ${load()}`,
+  );
+} finally {
+  await launcher?.close();
+  profile.endPrograms();
+  await stack.service.close();
+  files.stop();
+  rmSync(profile.root, { recursive: true, force: true });
+}

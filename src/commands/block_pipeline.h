@@ -1,0 +1,77 @@
+#pragma once
+// Hands a stream of bytes from the thread that receives them to one worker
+// thread, so that the work done on the bytes (hashing, writing) overlaps with
+// receiving the next ones. The bytes travel in a few fixed blocks that are
+// reused, so memory stays the same whatever the stream's length; the
+// receiving side waits when every block is in use. The worker sees the bytes
+// in order, in whole blocks (the last one may be short).
+//
+// An error from the worker ends the stream: the next push() or finish()
+// returns it. Destroying the pipeline before finish() abandons the blocks
+// not yet taken up and waits only for the one in hand. Nothing waits for a
+// side that has stopped.
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/result.h"
+
+namespace corvane {
+
+class BlockPipeline {
+ public:
+  using Consumer = std::function<Result<void>(std::span<const std::uint8_t>)>;
+
+  static constexpr std::size_t kBlockSize = 1 << 20;
+  static constexpr std::size_t kBlockCount = 4;
+
+  // `consume` runs on the worker thread for each block. When no thread can be
+  // started it runs on the pushing thread instead.
+  explicit BlockPipeline(Consumer consume, std::size_t block_size = kBlockSize,
+                         std::size_t block_count = kBlockCount);
+  ~BlockPipeline();
+  BlockPipeline(const BlockPipeline&) = delete;
+  BlockPipeline& operator=(const BlockPipeline&) = delete;
+
+  // Copies the bytes into the blocks, handing over each one that fills.
+  Result<void> push(std::span<const std::uint8_t> bytes);
+  // Hands over the last, partly filled block and waits until the worker has
+  // consumed everything. Once it returns, every byte pushed has been consumed
+  // (or the first error is returned). Later calls return the same result.
+  Result<void> finish();
+
+ private:
+  struct Block {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t used = 0;
+  };
+
+  Result<void> hand_over();
+  void work();
+
+  Consumer consume_;
+  std::size_t block_size_;
+  std::vector<Block> blocks_;
+  std::optional<std::size_t> filling_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::size_t> full_;  // handed over, oldest first
+  std::vector<std::size_t> free_;
+  bool closed_ = false;     // no block will be handed over any more
+  bool abandoned_ = false;  // the worker is to stop without consuming the rest
+  std::optional<std::string> error_;
+  std::optional<Result<void>> finished_;
+  std::thread worker_;
+};
+
+}  // namespace corvane
