@@ -1,7 +1,7 @@
 import { ErrorBoundary } from '../components/ErrorBoundary';
 import { FailureNotice } from '../components/FailureNotice';
 import { AuthProvider, SignInScreen, useAuth } from '../features/session';
-import { MainShell } from '../features/shell';
+import { MainShell } from './shell/MainShell';
 import './app.css';
 
 function Root() {

@@ -1,7 +1,8 @@
 import { Button } from '../../components/Button';
 import { ErrorBoundary } from '../../components/ErrorBoundary';
-import { AppCard } from '../catalogue/AppCard';
 import type { AppRecord } from '../../lib/types';
+import { AppCard } from './AppCard';
+import './cataloguePage.css';
 
 export interface CataloguePageProps {
   heading: string;

@@ -7,12 +7,11 @@ import { failureMessage } from '../../lib/errors';
 import { getVersion } from '../../lib/host';
 import { readCatalogue } from '../../lib/records';
 import type { AppRecord } from '../../lib/types';
-import { AccountPage } from '../account/AccountPage';
-import { readInstallRecord } from '../catalogue/installRecord';
-import { PlansPage } from '../plans/PlansPage';
-import { UpdateBanner, UpdateRequiredOverlay, useUpdateOffer, WhatsNewDialog } from '../updates';
-import { useAuth } from '../session';
-import { CataloguePage } from './CataloguePage';
+import { AccountPage } from '../../features/account';
+import { CataloguePage, readInstallRecord } from '../../features/catalogue';
+import { PlansPage } from '../../features/plans';
+import { useAuth } from '../../features/session';
+import { UpdateBanner, UpdateRequiredOverlay, useUpdateOffer, WhatsNewDialog } from '../../features/updates';
 import type { NavKey } from './navigation';
 import { Sidebar } from './Sidebar';
 import './shell.css';
@@ -88,7 +87,7 @@ export function MainShell() {
       />
     );
   } else if (page === 'plans') content = <PlansPage />;
-  else content = <AccountPage />;
+  else content = <AccountPage email={user?.email ?? ''} onSignOut={logout} />;
 
   return (
     <div className="shell">

@@ -1,0 +1,57 @@
+// The page's lint rules. Beyond the recommended sets, the import zones keep
+// the layers apart: lib/ and components/ know nothing of features or the app;
+// each feature stands alone; only src/app composes features, and only through
+// each feature's index.ts.
+import js from '@eslint/js';
+import importPlugin from 'eslint-plugin-import';
+import reactHooks from 'eslint-plugin-react-hooks';
+import globals from 'globals';
+import tseslint from 'typescript-eslint';
+
+const features = ['account', 'catalogue', 'plans', 'session', 'updates'];
+
+export default tseslint.config(
+  { ignores: ['dist/**', 'node_modules/**'] },
+  js.configs.recommended,
+  ...tseslint.configs.recommended,
+  {
+    files: ['**/*.{ts,tsx}'],
+    languageOptions: { globals: { ...globals.browser, ...globals.node } },
+    plugins: { import: importPlugin, 'react-hooks': reactHooks },
+    settings: { 'import/resolver': { typescript: { project: './tsconfig.json' } } },
+    rules: {
+      'react-hooks/rules-of-hooks': 'error',
+      'react-hooks/exhaustive-deps': 'error',
+      '@typescript-eslint/no-explicit-any': 'error',
+      'import/no-cycle': 'error',
+      'import/no-restricted-paths': [
+        'error',
+        {
+          zones: [
+            // Shared code never reaches up.
+            { target: ['./src/lib', './src/components'], from: ['./src/features', './src/app'] },
+            { target: './src/lib', from: './src/components' },
+            // Features do not know the app, nor each other.
+            { target: './src/features', from: './src/app' },
+            ...features.map((name) => ({
+              target: `./src/features/${name}`,
+              from: './src/features',
+              except: [`./${name}`],
+            })),
+          ],
+        },
+      ],
+    },
+  },
+  {
+    // The app composes features through their public index only.
+    files: ['src/app/**/*.{ts,tsx}'],
+    ignores: ['src/app/**/*.test.{ts,tsx}'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        { patterns: [{ group: ['**/features/*/*'], message: 'Import a feature through its index.ts.' }] },
+      ],
+    },
+  },
+);

@@ -1,0 +1,5 @@
+// The catalogue: its page of cards, each card's install states and actions,
+// and the install records the cards keep.
+export { CataloguePage } from './CataloguePage';
+export type { CataloguePageProps } from './CataloguePage';
+export { readInstallRecord } from './installRecord';

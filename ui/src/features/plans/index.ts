@@ -1,0 +1,2 @@
+// The Plans page: the AI credit allowance and its recent use.
+export { PlansPage } from './PlansPage';
