@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/assets.h"
+#include "app/config.h"
 #include "bridge/host.h"
 #include "bridge/window_control.h"
 #include "core/result.h"
@@ -17,6 +18,7 @@ struct Options {
   const assets::Table* assets = nullptr;
   std::span<const std::uint8_t> icon_rgba;  // 32 x 32 pixels, RGBA
   bool automation = false;                  // accept a WebDriver session (test builds)
+  config::WindowSettings window = config::kMainWindow;  // title, sizes and behaviour of "main"
 };
 
 class Shell : public bridge::WindowControl {
