@@ -334,7 +334,7 @@ TEST_F(PageAdapterTest, OwnOriginIsServedFromTheAssetTable) {
   const assets::Table empty{nullptr, nullptr, 0};
   const auto missing = shell::win::answer_asset(empty, "https://corvane.localhost/app");
   EXPECT_EQ(missing.status, 404);
-  EXPECT_EQ(missing.body, "asset not found: /app");
+  EXPECT_EQ(missing.body, "asset not found: app");
 }
 
 TEST_F(PageAdapterTest, NewWindowsAreNeverCreatedAndOnlyAllowedLinksGoToTheOpener) {
