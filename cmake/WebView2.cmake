@@ -8,7 +8,6 @@ if(NOT EXISTS "${_wv2_include}/WebView2.h")
   message(FATAL_ERROR "WebView2 SDK not found in '${CORVANE_WEBVIEW2_SDK}': run scripts/build-windows, "
                       "or set CORVANE_WEBVIEW2_SDK to the folder scripts/windows/webview2-sdk prints")
 endif()
-set(CORVANE_WEBVIEW2_LOADER "${CORVANE_WEBVIEW2_SDK}/build/native/x64/WebView2Loader.dll")
 
 # The runtime version the SDK was released for, from its own header: the
 # environment asks for at least that.
@@ -28,5 +27,6 @@ target_link_libraries(corvane_webview2 INTERFACE ole32 shlwapi uuid)
 # Puts WebView2Loader.dll beside the executable `target` builds.
 function(corvane_copy_webview2_loader target)
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CORVANE_WEBVIEW2_LOADER}" "$<TARGET_FILE_DIR:${target}>")
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CORVANE_WEBVIEW2_SDK}/build/native/x64/WebView2Loader.dll"
+            "$<TARGET_FILE_DIR:${target}>")
 endfunction()
