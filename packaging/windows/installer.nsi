@@ -1,5 +1,6 @@
 ; Per-user installer of the Corvane launcher, built with makensis:
-;   makensis -DSOURCE_EXE=<corvane.exe> -DOUTFILE=<setup.exe> [-DVERSION=0.4.0] installer.nsi
+;   makensis -DSOURCE_EXE=<corvane.exe> -DLOADER_DLL=<WebView2Loader.dll> -DOUTFILE=<setup.exe>
+;            [-DVERSION=0.4.0] installer.nsi
 ;
 ; Command line (the launcher's self-update relies on these):
 ;   /S        silent: no window at all (NSIS's own switch)
@@ -9,6 +10,9 @@
 ;   /ARGS …   everything after /ARGS is passed to the restarted launcher
 ; Installing registers the corvane:// URL scheme for the user, so Windows starts
 ; the launcher with the URL as its only argument, and an uninstall entry.
+; The launcher's window needs the Microsoft Edge WebView2 Runtime, which is not
+; part of this installer: when the registry shows none, the user is told
+; before anything is installed (attended installs only; /S, /P and /UPDATE go on).
 
 ; The launcher is a 64-bit program, so the installer is one too.
 Target amd64-unicode
@@ -23,6 +27,9 @@ ${StrStr}
 !ifndef SOURCE_EXE
   !error "Pass -DSOURCE_EXE=<path of corvane.exe>"
 !endif
+!ifndef LOADER_DLL
+  !error "Pass -DLOADER_DLL=<path of WebView2Loader.dll>"
+!endif
 !ifndef OUTFILE
   !define OUTFILE "Corvane-${VERSION}-setup.exe"
 !endif
@@ -33,6 +40,11 @@ ${StrStr}
 !define SCHEME "corvane"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Corvane"
 !define SCHEME_KEY "Software\Classes\${SCHEME}"
+; Where Microsoft documents that an installed WebView2 Runtime leaves its
+; version ("pv"): machine-wide (64-bit Windows keeps it in the 32-bit view),
+; or per user.
+!define WEBVIEW2_CLIENT "Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+!define WEBVIEW2_URL "https://developer.microsoft.com/microsoft-edge/webview2/"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -105,6 +117,32 @@ Function .onInit
   ${If} $Passive == 1
     SetAutoClose true
   ${EndIf}
+  Call CheckWebView2Runtime
+FunctionEnd
+
+; A version other than empty or 0.0.0.0 in one of the documented places
+; means the runtime is installed.
+Function CheckWebView2Runtime
+  ReadRegStr $0 HKLM "SOFTWARE\WOW6432Node\${WEBVIEW2_CLIENT}" "pv"
+  ${If} $0 == ""
+  ${OrIf} $0 == "0.0.0.0"
+    ReadRegStr $0 HKCU "Software\${WEBVIEW2_CLIENT}" "pv"
+  ${EndIf}
+  ${If} $0 == ""
+  ${OrIf} $0 == "0.0.0.0"
+    ReadRegStr $0 HKLM "SOFTWARE\${WEBVIEW2_CLIENT}" "pv"
+  ${EndIf}
+  ${If} $0 != ""
+  ${AndIf} $0 != "0.0.0.0"
+    Return
+  ${EndIf}
+  ${If} $Passive == 1
+  ${OrIf} $Update == 1
+    Return
+  ${EndIf}
+  MessageBox MB_YESNO|MB_ICONEXCLAMATION "${PRODUCT} needs the Microsoft Edge WebView2 Runtime, which is not installed on this computer.$\r$\n$\r$\nInstall it (the $\"Evergreen$\" version) from Microsoft:$\r$\n${WEBVIEW2_URL}$\r$\n$\r$\nInstall ${PRODUCT} now anyway? It will start once the runtime is installed." /SD IDYES IDYES done
+  Quit
+  done:
 FunctionEnd
 
 Function SkipWhenUnattended
@@ -128,6 +166,8 @@ Section "Install"
     Goto retry
   ${EndIf}
   File "/oname=${EXE}" "${SOURCE_EXE}"
+  ; The launcher loads the WebView2 loader from its own folder.
+  File "/oname=WebView2Loader.dll" "${LOADER_DLL}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   ; The URL scheme: Windows starts "<launcher>" "<url>", nothing more.
@@ -163,6 +203,7 @@ FunctionEnd
 
 Section "Uninstall"
   Delete "$INSTDIR\${EXE}"
+  Delete "$INSTDIR\WebView2Loader.dll"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"

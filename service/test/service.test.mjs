@@ -54,11 +54,17 @@ describe('demo service', () => {
   });
   after(() => service.close());
 
-  test('answers a CORS preflight for the page', async () => {
-    const res = await fetch(`${service.url}/api/auth/login`, { method: 'OPTIONS' });
-    assert.equal(res.status, 204);
-    assert.equal(res.headers.get('access-control-allow-origin'), '*');
-    assert.match(res.headers.get('access-control-allow-headers'), /Content-Type, Authorization/);
+  test('answers a CORS preflight for the page on either launcher origin', async () => {
+    // The Linux launcher's page and the Windows launcher's page.
+    for (const origin of ['corvane-app://localhost', 'https://corvane.localhost']) {
+      const res = await fetch(`${service.url}/api/auth/login`, {
+        method: 'OPTIONS',
+        headers: { Origin: origin, 'Access-Control-Request-Method': 'POST', 'Access-Control-Request-Headers': 'authorization' },
+      });
+      assert.equal(res.status, 204, origin);
+      assert.equal(res.headers.get('access-control-allow-origin'), '*', origin);
+      assert.match(res.headers.get('access-control-allow-headers'), /Content-Type, Authorization/, origin);
+    }
   });
 
   test('signs in, registers and changes passwords with clear errors', async () => {

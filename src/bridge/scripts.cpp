@@ -2,17 +2,16 @@
 
 namespace corvane::bridge {
 
-std::string_view shim_script() {
-  return R"JS((() => {
+std::string shim_script(std::string_view transport) {
+  return std::string(R"JS(((post) => {
   if (window.__CORVANE__) return;
-  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.corvane;
   const subscriptions = new Map();
 
   async function invoke(cmd, args) {
-    if (!handler) throw "host bridge unavailable";
+    if (!post) throw "host bridge unavailable";
     let text;
     try {
-      text = await handler.postMessage(JSON.stringify({ cmd, args: args === undefined ? {} : args }));
+      text = await post(JSON.stringify({ cmd, args: args === undefined ? {} : args }));
     } catch (e) {
       throw String(e && e.message ? e.message : e);
     }
@@ -52,8 +51,7 @@ std::string_view shim_script() {
     writable: false,
     configurable: false,
   });
-})();
-)JS";
+})()JS") + std::string(transport) + ");\n";
 }
 
 std::string_view link_click_script() {

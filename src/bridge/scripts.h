@@ -1,11 +1,15 @@
 #pragma once
+#include <string>
 #include <string_view>
 
 namespace corvane::bridge {
 
 // Defines window.__CORVANE__ {invoke, listen, __emit}. Injected at document
 // start, before the page's own scripts, into the launcher's own page only.
-std::string_view shim_script();
+// `transport` is the web view's part: a script expression giving a function
+// that posts a call's text to the host and resolves with the reply's text
+// (or null when the host cannot be reached).
+std::string shim_script(std::string_view transport);
 
 // Sends clicks on external links (target "_blank", or Ctrl/Shift held) to the
 // system's default handler instead of navigating the web view.

@@ -80,5 +80,7 @@ TEST(Resources, IconGroupHoldsSixPngImagesAndTheManifestCommonControls6) {
   EXPECT_NE(text.find("version=\"6.0.0.0\""), std::string::npos);
   // UTF-8 as the process code page, so that main() receives UTF-8 arguments.
   EXPECT_NE(text.find(">UTF-8</activeCodePage>"), std::string::npos);
+  // Sized per monitor, not stretched by the system.
+  EXPECT_NE(text.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
   FreeLibrary(module);
 }

@@ -17,10 +17,12 @@ int dpi() {
   return value;
 }
 
+shell::win::WindowSettings settings() { return {L"Corvane", 1040, 680, 900, 600}; }
+
 }  // namespace
 
 TEST(MainWindow, OpensAtItsSizeCentredWithMinimumAndNoMaximum) {
-  auto window = shell::win::MainWindow::create({});
+  auto window = shell::win::MainWindow::create(settings());
   ASSERT_TRUE(window) << window.error();
   const HWND handle = (*window)->handle();
   EXPECT_TRUE(IsWindowVisible(handle));
@@ -56,7 +58,7 @@ TEST(MainWindow, OpensAtItsSizeCentredWithMinimumAndNoMaximum) {
 }
 
 TEST(MainWindow, ClosingEndsTheMessageLoopWithStatusZero) {
-  auto window = shell::win::MainWindow::create({});
+  auto window = shell::win::MainWindow::create(settings());
   ASSERT_TRUE(window);
   PostMessageW((*window)->handle(), WM_CLOSE, 0, 0);
   EXPECT_EQ(shell::win::MainWindow::run_message_loop(), 0);

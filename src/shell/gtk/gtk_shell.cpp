@@ -18,6 +18,13 @@ namespace {
 
 constexpr int kIconSize = 32;
 
+// WebKit's script message handler answers a posted call with a promise of the
+// reply's text.
+constexpr std::string_view kTransport = R"JS((() => {
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.corvane;
+  return handler ? (text) => handler.postMessage(text) : null;
+})())JS";
+
 class GtkShell final : public Shell {
  public:
   explicit GtkShell(Options options) : options_(options) {}
@@ -126,8 +133,7 @@ WebKitUserContentManager* GtkShell::create_content_manager() {
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
   const std::string own_pages = std::string(kPageOrigin) + "/*";
   const char* allow[] = {own_pages.c_str(), nullptr};
-  for (std::string_view source : {bridge::shim_script(), bridge::link_click_script()}) {
-    const std::string code(source);
+  for (std::string code : {bridge::shim_script(kTransport), std::string(bridge::link_click_script())}) {
     WebKitUserScript* script =
         webkit_user_script_new(code.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);

@@ -9,7 +9,6 @@ constexpr wchar_t kClassName[] = L"CorvaneMainWindow";
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD kExStyle = WS_EX_APPWINDOW;
 constexpr COLORREF kPageBackground = RGB(0x16, 0x16, 0x18);
-constexpr COLORREF kSecondaryText = RGB(0xa1, 0xa1, 0xaa);
 
 int scale(int logical, UINT dpi) { return MulDiv(logical, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI); }
 
@@ -48,9 +47,9 @@ SIZE MainWindow::outer_size(int inner_width, int inner_height, UINT dpi) const {
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
-Result<std::unique_ptr<MainWindow>> MainWindow::create(const WindowSettings& settings) {
+Result<std::unique_ptr<MainWindow>> MainWindow::create(const WindowSettings& settings, WindowEvents events) {
   if (!register_class(&window_proc)) return fail(platform::last_os_error_text());
-  std::unique_ptr<MainWindow> self(new MainWindow(settings));
+  std::unique_ptr<MainWindow> self(new MainWindow(settings, std::move(events)));
   const UINT dpi = system_dpi();
   const SIZE size = self->outer_size(settings.width, settings.height, dpi);
   // Centred on the primary monitor's work area; a display smaller than the
@@ -105,23 +104,32 @@ LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_GETMINMAXINFO: {
       // The user can shrink the window down to the minimum inner size, with
       // no upper limit.
-      const SIZE min = outer_size(settings_.min_width, settings_.min_height, system_dpi());
+      const UINT dpi = GetDpiForWindow(window_);
+      const SIZE min = outer_size(settings_.min_width, settings_.min_height, dpi ? dpi : system_dpi());
       auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
       info->ptMinTrackSize = {min.cx, min.cy};
       return 0;
     }
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window_, &paint);
-      RECT client;
-      GetClientRect(window_, &client);
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, kSecondaryText);
-      DrawTextW(dc, L"The page needs the WebView2 runtime, which this build does not include.", -1, &client,
-                DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-      EndPaint(window_, &paint);
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another scale: the system's suggested frame
+      // keeps the same logical size.
+      const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+      SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
+    case WM_SIZE: {
+      RECT client{};
+      GetClientRect(window_, &client);
+      if (events_.resized) events_.resized(client);
+      return 0;
+    }
+    case WM_MOVE:
+      if (events_.moved) events_.moved();
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wparam) != WA_INACTIVE && events_.activated) events_.activated();
+      return DefWindowProcW(window_, message, wparam, lparam);
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;

@@ -2,9 +2,10 @@
 // The launcher's one top-level window on Windows, labelled "main": a native
 // Win32 window with the configured title, size and limits in logical pixels
 // (scaled by the monitor's DPI), centred at creation, with the application
-// icon. The WebView2 control that shows the page would be its only child.
+// icon. The WebView2 control that shows the page is its only child.
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,16 +14,23 @@
 namespace corvane::shell::win {
 
 struct WindowSettings {
-  std::wstring title = L"Corvane";
-  int width = 1040;  // inner size, logical pixels
-  int height = 680;
-  int min_width = 900;
-  int min_height = 600;
+  std::wstring title;
+  int width;  // inner size, logical pixels
+  int height;
+  int min_width;
+  int min_height;
+};
+
+// What the window tells its content. Each may be empty.
+struct WindowEvents {
+  std::function<void(RECT client)> resized;  // also when minimised (empty) and restored
+  std::function<void()> moved;
+  std::function<void()> activated;
 };
 
 class MainWindow {
  public:
-  static Result<std::unique_ptr<MainWindow>> create(const WindowSettings& settings);
+  static Result<std::unique_ptr<MainWindow>> create(const WindowSettings& settings, WindowEvents events = {});
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -36,12 +44,14 @@ class MainWindow {
   static int run_message_loop();
 
  private:
-  explicit MainWindow(const WindowSettings& settings) : settings_(settings) {}
+  MainWindow(const WindowSettings& settings, WindowEvents events)
+      : settings_(settings), events_(std::move(events)) {}
   static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
   SIZE outer_size(int inner_width, int inner_height, UINT dpi) const;
 
   WindowSettings settings_;
+  WindowEvents events_;
   HWND window_ = nullptr;
 };
 

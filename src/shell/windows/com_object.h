@@ -1,0 +1,112 @@
+#pragma once
+// Small COM objects of our own: the completion and event handlers WebView2
+// calls back, each wrapping one std::function, with a reference count that
+// is safe to touch from any thread.
+#include <windows.h>
+#include <objbase.h>
+#include <unknwn.h>
+
+#include <atomic>
+#include <functional>
+#include <string_view>
+#include <utility>
+
+namespace corvane::shell::win {
+
+// Implements `Interface` (one Invoke method, taking `Args...`) and IUnknown.
+// `iid` is the interface's identifier from WebView2.h.
+template <class Interface, const IID& iid, class... Args>
+class Handler final : public Interface {
+ public:
+  using Function = std::function<HRESULT(Args...)>;
+
+  // A new handler holds one reference, which the caller owns.
+  static Interface* make(Function function) { return new Handler(std::move(function)); }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID wanted, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    if (IsEqualIID(wanted, IID_IUnknown) || IsEqualIID(wanted, iid)) {
+      *out = static_cast<Interface*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return function_ ? function_(args...) : S_OK; }
+
+ private:
+  explicit Handler(Function function) : function_(std::move(function)) {}
+  ~Handler() = default;
+
+  std::atomic<ULONG> references_{1};
+  Function function_;
+};
+
+// Owns one reference to a COM object.
+template <class T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  // Takes over a reference the caller already holds.
+  static ComPtr adopt(T* raw) {
+    ComPtr p;
+    p.raw_ = raw;
+    return p;
+  }
+  // Adds a reference of its own.
+  static ComPtr share(T* raw) {
+    if (raw) raw->AddRef();
+    return adopt(raw);
+  }
+  ComPtr(const ComPtr& other) : raw_(other.raw_) {
+    if (raw_) raw_->AddRef();
+  }
+  ComPtr(ComPtr&& other) noexcept : raw_(std::exchange(other.raw_, nullptr)) {}
+  ComPtr& operator=(ComPtr other) noexcept {
+    std::swap(raw_, other.raw_);
+    return *this;
+  }
+  ~ComPtr() { reset(); }
+
+  void reset() {
+    if (T* old = std::exchange(raw_, nullptr)) old->Release();
+  }
+  T* get() const { return raw_; }
+  T* operator->() const { return raw_; }
+  explicit operator bool() const { return raw_ != nullptr; }
+  // For out-parameters: releases what is held and hands out the slot.
+  T** put() {
+    reset();
+    return &raw_;
+  }
+
+ private:
+  T* raw_ = nullptr;
+};
+
+// Frees a string WebView2 handed out with CoTaskMemAlloc.
+class CoString {
+ public:
+  CoString() = default;
+  CoString(const CoString&) = delete;
+  CoString& operator=(const CoString&) = delete;
+  ~CoString() { CoTaskMemFree(text_); }
+  LPWSTR* put() {
+    CoTaskMemFree(text_);
+    text_ = nullptr;
+    return &text_;
+  }
+  std::wstring_view view() const { return text_ ? std::wstring_view(text_) : std::wstring_view(); }
+
+ private:
+  LPWSTR text_ = nullptr;
+};
+
+}  // namespace corvane::shell::win

@@ -1,0 +1,367 @@
+// The web view adapter against test doubles of the WebView2 event arguments:
+// calls in and replies out, the own origin's assets, new-window requests and
+// host events. The real runtime is not needed (nor present under Wine).
+#include <windows.h>
+// windows.h must come first.
+#include <WebView2.h>
+#include <gtest/gtest.h>
+#include <shlwapi.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bridge/host.h"
+#include "core/json.h"
+#include "platform/windows/wide.h"
+#include "shell/windows/page_adapter.h"
+
+const corvane::assets::Table& fixture_assets();
+
+using namespace corvane;
+using platform::win::narrow;
+using platform::win::widen;
+using shell::win::PageAdapter;
+
+namespace {
+
+LPWSTR co_copy(const std::wstring& text) {
+  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  auto* out = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+  std::memcpy(out, text.c_str(), bytes);
+  return out;
+}
+
+// IUnknown for doubles that live on the test's stack.
+template <class I>
+struct Unknown : I {
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+};
+
+struct MessageArgs final : Unknown<ICoreWebView2WebMessageReceivedEventArgs> {
+  std::wstring source, text;
+  bool is_string = true;
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override {
+    *out = co_copy(source);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* out) override {
+    *out = co_copy(L"\"\"");
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* out) override {
+    *out = nullptr;
+    if (!is_string) return E_INVALIDARG;
+    *out = co_copy(text);
+    return S_OK;
+  }
+};
+
+struct Request final : Unknown<ICoreWebView2WebResourceRequest> {
+  std::wstring uri;
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override {
+    *out = co_copy(uri);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Uri(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* out) override {
+    *out = co_copy(L"GET");
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Method(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Content(IStream** out) override {
+    *out = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Content(IStream*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpRequestHeaders** out) override {
+    *out = nullptr;
+    return E_NOTIMPL;
+  }
+};
+
+struct Response final : Unknown<ICoreWebView2WebResourceResponse> {
+  HRESULT STDMETHODCALLTYPE get_Content(IStream**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_Content(IStream*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpResponseHeaders**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_StatusCode(int*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_StatusCode(int) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_ReasonPhrase(LPWSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_ReasonPhrase(LPCWSTR) override { return E_NOTIMPL; }
+};
+
+struct ResourceArgs final : Unknown<ICoreWebView2WebResourceRequestedEventArgs> {
+  Request request;
+  ICoreWebView2WebResourceResponse* response = nullptr;
+  HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** out) override {
+    *out = &request;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Response(ICoreWebView2WebResourceResponse** out) override {
+    *out = response;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* value) override {
+    response = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* out) override {
+    *out = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT;
+    return S_OK;
+  }
+};
+
+// Records the one response the adapter makes: status, headers and the body
+// read back from the stream it handed over.
+struct Environment final : Unknown<ICoreWebView2Environment> {
+  Response response;
+  int status = 0;
+  std::wstring headers;
+  std::string body;
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+      HWND, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status_code, LPCWSTR,
+                                                      LPCWSTR header_text,
+                                                      ICoreWebView2WebResourceResponse** out) override {
+    status = status_code;
+    headers = header_text;
+    char buffer[4096];
+    ULONG read = 0;
+    while (SUCCEEDED(content->Read(buffer, sizeof buffer, &read)) && read > 0) body.append(buffer, read);
+    *out = &response;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR* out) override {
+    *out = co_copy(L"test");
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_NewBrowserVersionAvailable(ICoreWebView2NewBrowserVersionAvailableEventHandler*,
+                                                           EventRegistrationToken*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(EventRegistrationToken) override { return E_NOTIMPL; }
+};
+
+struct NewWindowArgs final : Unknown<ICoreWebView2NewWindowRequestedEventArgs> {
+  std::wstring uri;
+  BOOL user = TRUE;
+  BOOL handled = FALSE;
+  ICoreWebView2* new_window = nullptr;
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override {
+    *out = co_copy(uri);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* value) override {
+    new_window = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2** out) override {
+    *out = new_window;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override {
+    handled = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* out) override {
+    *out = handled;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* out) override {
+    *out = user;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_WindowFeatures(ICoreWebView2WindowFeatures**) override { return E_NOTIMPL; }
+};
+
+struct Page final : shell::win::PageTarget {
+  std::wstring uri = L"https://corvane.localhost/";
+  std::vector<std::wstring> posted, scripts;
+  std::wstring current_uri() override { return uri; }
+  void post_json(const std::wstring& json) override { posted.push_back(json); }
+  void execute_script(const std::wstring& script) override { scripts.push_back(script); }
+};
+
+// The shell's part of the bridge's window, forwarding scripts to the adapter.
+struct Window final : bridge::WindowControl {
+  PageAdapter* adapter = nullptr;
+  void evaluate(const std::string& script) override { adapter->evaluate(script); }
+  void toggle_maximize() override {}
+  void focus() override {}
+  void exit(int) override {}
+  std::string shell_version() const override { return "test"; }
+};
+
+class PageAdapterTest : public ::testing::Test {
+ protected:
+  PageAdapterTest() {
+    bridge::Facilities facilities;
+    facilities.app = {"Corvane", "0.4.0", "com.corvane.app"};
+    facilities.deep_links = &links;
+    host = bridge::Host::create(std::move(facilities), &window);
+    adapter = std::make_shared<PageAdapter>(host, &fixture_assets(), &page, [this](const std::string& url) {
+      opened.push_back(url);
+      return Result<void>{};
+    });
+    window.adapter = adapter.get();
+  }
+
+  // Posts one message as the page would and returns what came back.
+  std::vector<Json> post(const std::wstring& text, const std::wstring& source = L"https://corvane.localhost/") {
+    MessageArgs args;
+    args.source = source;
+    args.text = text;
+    page.posted.clear();
+    EXPECT_EQ(adapter->on_web_message(&args), S_OK);
+    std::vector<Json> replies;
+    for (const auto& json : page.posted) replies.push_back(Json::parse(narrow(json)));
+    return replies;
+  }
+
+  DeepLinks links{"corvane"};
+  Window window;
+  Page page;
+  std::shared_ptr<bridge::Host> host;
+  std::shared_ptr<PageAdapter> adapter;
+  std::vector<std::string> opened;
+};
+
+TEST_F(PageAdapterTest, CallFromTheOwnPageIsAnsweredOnceUnderItsId) {
+  auto replies = post(L"k3.7:{\"cmd\":\"app.version\",\"args\":{}}");
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0]["id"], "k3.7");
+  const Json reply = Json::parse(replies[0]["reply"].get<std::string>());
+  EXPECT_EQ(reply["ok"], "0.4.0");
+}
+
+TEST_F(PageAdapterTest, BadAndForeignMessagesGetAnErrorOrNothing) {
+  const std::wstring call = L"{\"cmd\":\"app.version\"}";
+  const std::wstring huge = L"a.1:\"" + std::wstring(shell::win::kMaxCallBytes, L'x') + L"\"";
+  struct Case {
+    const char* name;
+    std::wstring text;
+    std::wstring source;
+    const char* error;  // nullptr: nothing comes back
+  } cases[] = {
+      {"other origin", L"a.1:" + call, L"https://example.com/", "Command app.version not allowed by ACL"},
+      {"look-alike host", L"a.1:" + call, L"https://corvane.localhost.example.com/",
+       "Command app.version not allowed by ACL"},
+      {"other scheme", L"a.1:" + call, L"http://corvane.localhost/", "Command app.version not allowed by ACL"},
+      {"not JSON", L"a.1:{cmd:", L"https://corvane.localhost/", "malformed call: not a JSON object"},
+      {"lone surrogate", L"a.1:{\"cmd\":\"\xD800\"}", L"https://corvane.localhost/",
+       "malformed call: not valid Unicode"},
+      {"over 16 MiB", huge, L"https://corvane.localhost/", "malformed call: larger than 16 MiB"},
+      {"no id", call, L"https://corvane.localhost/", nullptr},
+      {"id with other characters", L"a\"b:" + call, L"https://corvane.localhost/", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto replies = post(c.text, c.source);
+    if (!c.error) {
+      EXPECT_TRUE(replies.empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(replies.size(), 1u) << c.name;
+    EXPECT_EQ(replies[0]["id"], "a.1") << c.name;
+    EXPECT_EQ(Json::parse(replies[0]["reply"].get<std::string>())["err"], c.error) << c.name;
+  }
+
+  // A message that is not a string has no id to answer.
+  MessageArgs object;
+  object.source = L"https://corvane.localhost/";
+  object.is_string = false;
+  page.posted.clear();
+  adapter->on_web_message(&object);
+  EXPECT_TRUE(page.posted.empty());
+}
+
+TEST_F(PageAdapterTest, NoReplyOrEventReachesAPageThatIsNoLongerTheOwnOne) {
+  page.uri = L"https://example.com/";
+  EXPECT_TRUE(post(L"a.1:{\"cmd\":\"app.version\"}").empty());
+  adapter->evaluate("1");
+  EXPECT_TRUE(page.scripts.empty());
+}
+
+TEST_F(PageAdapterTest, HostEventsReachThePageAsScripts) {
+  auto listened = post(L"a.1:{\"cmd\":\"event.listen\",\"args\":{\"event\":\"download-progress\"}}");
+  ASSERT_EQ(listened.size(), 1u);
+  host->emit("download-progress", Json{{"slug", "demo"}, {"pct", 50}});
+  ASSERT_EQ(page.scripts.size(), 1u);
+  const std::string script = narrow(page.scripts[0]);
+  EXPECT_NE(script.find("__emit(\"download-progress\""), std::string::npos) << script;
+  EXPECT_NE(script.find("\"pct\":50"), std::string::npos) << script;
+}
+
+TEST_F(PageAdapterTest, OwnOriginIsServedFromTheAssetTable) {
+  struct Case {
+    const char* uri;
+    int status;
+    const char* type;
+    const char* body_start;
+  } cases[] = {
+      {"https://corvane.localhost/", 200, "text/html", "<!doctype html><title>fixture"},
+      {"https://corvane.localhost/index.html?x=1#top", 200, "text/html", "<!doctype html><title>fixture"},
+      {"https://corvane.localhost/assets/index-abc123.js", 200, "text/javascript", ""},
+      {"https://corvane.localhost/catalogue/some/route", 200, "text/html", "<!doctype html><title>fixture"},
+      {"https://corvane.localhost/../../windows/win.ini", 200, "text/html", "<!doctype html><title>fixture"},
+      {"https://corvane.localhost/%2e%2e%5cwin.ini%00", 200, "text/html", "<!doctype html><title>fixture"},
+      {"https://example.com/index.html", 404, "text/plain", "asset not found: https://example.com/index.html"},
+      {"https://corvane.localhost.example.com/", 404, "text/plain", "asset not found"},
+  };
+  for (const auto& c : cases) {
+    ResourceArgs args;
+    args.request.uri = widen(c.uri);
+    Environment environment;
+    ASSERT_EQ(adapter->on_resource_request(&environment, &args), S_OK) << c.uri;
+    EXPECT_EQ(args.response, &environment.response) << c.uri;
+    EXPECT_EQ(environment.status, c.status) << c.uri;
+    EXPECT_TRUE(narrow(environment.headers).starts_with(std::string("Content-Type: ") + c.type))
+        << c.uri << ": " << narrow(environment.headers);
+    EXPECT_TRUE(environment.body.starts_with(c.body_start)) << c.uri << ": " << environment.body.substr(0, 80);
+    EXPECT_FALSE(environment.body.empty()) << c.uri;
+  }
+
+  // Without even index.html, the lookup's error text comes back as a 404.
+  const assets::Table empty{nullptr, nullptr, 0};
+  const auto missing = shell::win::answer_asset(empty, "https://corvane.localhost/app");
+  EXPECT_EQ(missing.status, 404);
+  EXPECT_EQ(missing.body, "asset not found: app");
+}
+
+TEST_F(PageAdapterTest, NewWindowsAreNeverCreatedAndOnlyAllowedLinksGoToTheOpener) {
+  struct Case {
+    const wchar_t* uri;
+    BOOL user;
+    const wchar_t* page_uri;
+    bool opened;
+  } cases[] = {
+      {L"https://example.com/help", TRUE, L"https://corvane.localhost/", true},
+      {L"mailto:help@example.com", TRUE, L"https://corvane.localhost/", true},
+      {L"https://example.com/popup", FALSE, L"https://corvane.localhost/", false},
+      {L"file:///C:/Windows/win.ini", TRUE, L"https://corvane.localhost/", false},
+      {L"javascript:alert(1)", TRUE, L"https://corvane.localhost/", false},
+      {L"https://example.com/help", TRUE, L"https://example.com/", false},
+  };
+  for (const auto& c : cases) {
+    opened.clear();
+    page.uri = c.page_uri;
+    NewWindowArgs args;
+    args.uri = c.uri;
+    args.user = c.user;
+    EXPECT_EQ(adapter->on_new_window(&args), S_OK);
+    EXPECT_TRUE(args.handled) << narrow(c.uri);
+    EXPECT_EQ(args.new_window, nullptr);
+    EXPECT_EQ(opened.size(), c.opened ? 1u : 0u) << narrow(c.uri);
+  }
+}
+
+}  // namespace
