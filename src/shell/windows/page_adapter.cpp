@@ -86,7 +86,7 @@ bool PageAdapter::own_page_shown() { return target_ != nullptr && is_own_origin(
 void PageAdapter::send_reply(const std::string& id, const std::string& reply_text) {
   // A reply for a page that is gone (closed, or navigated elsewhere) is dropped.
   if (!own_page_shown()) return;
-  target_->post_json(widen(bridge::to_json_text(Json{{"id", id}, {"reply", reply_text}})));
+  target_->post_json(widen(to_json_text(Json{{"id", id}, {"reply", reply_text}})));
 }
 
 HRESULT PageAdapter::on_web_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
