@@ -5,39 +5,20 @@
 import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createServer as createHttpServer } from 'node:http';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+
+import { freePort, sleep, waitFor } from '../../tests/support/wait.mjs';
+import { WebDriverClient } from '../../tests/support/webdriver.mjs';
+
+export { sleep };
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 export const repoRoot = resolve(here, '../..');
 export const launcherBinary = process.env.CORVANE_BENCH_BINARY ?? join(repoRoot, 'build', 'corvane');
 export const miniBrowserBinary =
   process.env.MINIBROWSER ?? '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
-
-export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-export async function waitFor(check, what, timeoutMs = 30000, everyMs = 10) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(everyMs);
-  }
-}
-
-function freePort() {
-  return new Promise((res, rej) => {
-    const srv = createServer();
-    srv.listen(0, '127.0.0.1', () => {
-      const { port } = srv.address();
-      srv.close(() => res(port));
-    });
-    srv.on('error', rej);
-  });
-}
 
 // A stand-in for the host's bridge in a plain browser: every command answers
 // null (no deep link, no update, nothing stored) and listening succeeds. It
@@ -89,7 +70,7 @@ export function browsers(pageUrl) {
   };
 }
 
-export class Session {
+export class Session extends WebDriverClient {
   // Starts WebKitWebDriver with a fresh profile; call open() to start the browser.
   static async driver(name) {
     const s = new Session(name);
@@ -113,32 +94,14 @@ export class Session {
       env,
       stdio: ['ignore', 'ignore', 'inherit'],
     });
-    s.server = `http://127.0.0.1:${port}`;
-    await waitFor(() => fetch(`${s.server}/status`).then((r) => r.ok, () => false), 'WebKitWebDriver');
+    s.base = `http://127.0.0.1:${port}`;
+    await waitFor(() => fetch(`${s.base}/status`).then((r) => r.ok, () => false), 'WebKitWebDriver');
     return s;
   }
 
   constructor(name) {
+    super(undefined);
     this.name = name;
-  }
-
-  async request(method, path, body) {
-    const res = await fetch(`${this.server}${path}`, {
-      method,
-      headers: { 'Content-Type': 'application/json' },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    const json = await res.json();
-    if (!res.ok) throw new Error(`${method} ${path}: ${JSON.stringify(json.value)}`);
-    return json.value;
-  }
-
-  // Creates the session, which starts the browser process.
-  async open({ binary, args }) {
-    const value = await this.request('POST', '/session', {
-      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args } } },
-    });
-    this.id = value.sessionId;
   }
 
   // MiniBrowser opens the address from its command line in one window and
@@ -157,11 +120,6 @@ export class Session {
     }
     if (!page) throw new Error('no window shows the page');
     await this.request('POST', `/session/${this.id}/window`, { handle: page });
-  }
-
-  // Runs `body` as a function body in the page; a promise it returns is awaited.
-  script(body, args = []) {
-    return this.request('POST', `/session/${this.id}/execute/sync`, { script: body, args });
   }
 
   // The first element that the XPath `xpath` matches, waiting for it.
@@ -197,6 +155,7 @@ export class Session {
       ).catch(() => false),
       selector,
       timeoutMs,
+      10, // polled often, so a measured time is not rounded up to the poll
     );
   }
 
@@ -231,7 +190,7 @@ export class Session {
 
   async close() {
     try {
-      if (this.id) await this.request('DELETE', `/session/${this.id}`);
+      await this.end();
     } catch {
       // The browser may already be gone.
     }

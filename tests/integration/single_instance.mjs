@@ -8,8 +8,10 @@ import { spawn, spawnSync } from "node:child_process";
 import { mkdtempSync, chmodSync, rmSync, existsSync, writeFileSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import net from "node:net";
 import assert from "node:assert/strict";
+
+import { freePort, sleep, waitFor } from "../support/wait.mjs";
+import { WebDriverClient } from "../support/webdriver.mjs";
 
 const launcher = process.argv[2];
 assert.ok(launcher && existsSync(launcher), "usage: single_instance.mjs <path to corvane>");
@@ -37,7 +39,6 @@ const headless = { ...env };
 delete headless.DISPLAY;
 delete headless.WAYLAND_DISPLAY;
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const children = [];
 let failures = 0;
 
@@ -51,97 +52,49 @@ async function check(name, body) {
   }
 }
 
-function freePort() {
-  return new Promise((resolve) => {
-    const server = net.createServer();
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
 // Runs a later launch and returns {status, stderr}.
 function launch(args, environment = headless) {
   const r = spawnSync(launcher, args, { env: environment, timeout: 20000, encoding: "utf8" });
   return { status: r.status, stderr: r.stderr };
 }
 
-class Driver {
-  constructor(port) {
-    this.base = `http://127.0.0.1:${port}`;
-  }
-  async request(method, path, body) {
-    const res = await fetch(this.base + path, {
-      method,
-      headers: { "content-type": "application/json" },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    const json = await res.json();
-    if (!res.ok) throw new Error(`${method} ${path}: ${JSON.stringify(json.value)}`);
-    return json.value;
-  }
-  async start(args) {
-    const value = await this.request("POST", "/session", {
-      capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: launcher, args } } },
-    });
-    this.session = value.sessionId;
-  }
-  // Runs an async function body in the page; `done` is its callback.
-  run(body, ...args) {
-    const script = `const done = arguments[arguments.length - 1];\n${body}`;
-    return this.request("POST", `/session/${this.session}/execute/async`, { script, args });
-  }
-  async stop() {
-    if (this.session) await this.request("DELETE", `/session/${this.session}`);
-    this.session = undefined;
-  }
-}
-
-async function waitFor(what, probe, timeoutMs = 30000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(200);
-  }
-}
-
 const port = await freePort();
 const webdriver = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: "ignore" });
 children.push(webdriver);
-const driver = new Driver(port);
+const driver = new WebDriverClient(`http://127.0.0.1:${port}`);
+const start = (args) => driver.open({ binary: launcher, args });
 
 try {
-  await waitFor("WebKitWebDriver", async () => {
+  await waitFor(async () => {
     try {
       return (await fetch(`${driver.base}/status`)).ok;
     } catch {
       return false;
     }
-  });
+  }, "WebKitWebDriver");
 
   await check("a first launch with a corvane URL starts and reports it as the current URL list", async () => {
-    await driver.start(["--automation", "corvane://auth?token=first"]);
-    const current = await waitFor("the page's bridge", () =>
-      driver.run(`
+    await start(["--automation", "corvane://auth?token=first"]);
+    const current = await waitFor(
+      () =>
+        driver.scriptWithCallback(`
         if (!window.__CORVANE__) return done(null);
         window.__CORVANE__.invoke("deep_link.get_current").then((v) => done({ v }), (e) => done({ e }));`),
+      "the page's bridge",
     );
     assert.deepEqual(current, { v: ["corvane://auth?token=first"] });
   });
 
-  await driver.run(`
+  await driver.scriptWithCallback(`
     window.__seen = [];
     window.__CORVANE__.listen("url-received", (p) => window.__seen.push(p)).then(() => done(true));`);
-  const seen = () => driver.run("done(window.__seen)");
-  const current = () => driver.run(`window.__CORVANE__.invoke("deep_link.get_current").then(done, done);`);
+  const seen = () => driver.scriptWithCallback("done(window.__seen)");
+  const current = () => driver.scriptWithCallback(`window.__CORVANE__.invoke("deep_link.get_current").then(done, done);`);
 
   await check("a second launch with a corvane URL hands it over and ends with status 0", async () => {
     const r = launch(["corvane://auth?token=abc"]);
     assert.equal(r.status, 0, r.stderr);
-    const events = await waitFor("the URL event", async () => ((await seen()).length ? seen() : null));
+    const events = await waitFor(async () => ((await seen()).length ? seen() : null), "the URL event");
     assert.deepEqual(events, [["corvane://auth?token=abc"]]);
     assert.deepEqual(await current(), ["corvane://auth?token=abc"]);
   });
@@ -166,7 +119,7 @@ try {
   });
 
   await check("external links go to the default handler; other clicks stay in the web view", async () => {
-    const outcome = await driver.run(`
+    const outcome = await driver.scriptWithCallback(`
       const results = {};
       const click = (href, target, init = {}) => {
         const a = document.createElement("a");
@@ -189,32 +142,33 @@ try {
       results.scheme = click("corvane://auth?token=x", "_blank");
       done(results);`);
     assert.deepEqual(outcome, { blank: true, plain: false, ctrl: true, alt: false, scheme: false });
-    const urls = await waitFor("the opened links", async () => (openedUrls().length >= 2 ? openedUrls() : null));
+    const urls = await waitFor(async () => (openedUrls().length >= 2 ? openedUrls() : null), "the opened links");
     assert.deepEqual(urls, ["https://corvane.example/blank", "mailto:help@corvane.example"]);
-    await driver.run(`localStorage.setItem("cv_probe", "kept"); done(true);`);
+    await driver.scriptWithCallback(`localStorage.setItem("cv_probe", "kept"); done(true);`);
   });
 
   await check("after the first instance exits, the next launch is a first instance again", async () => {
-    await driver.stop();
+    await driver.end();
     // Without a display a first instance cannot open its window, so this
     // status and message show that no running instance took the launch.
-    const r = await waitFor("the lock to be released", async () => {
+    const r = await waitFor(async () => {
       const attempt = launch(["corvane://auth?token=later"]);
       return attempt.status === 101 ? attempt : null;
-    });
+    }, "the lock to be released");
     assert.match(r.stderr, /^Failed to setup app: /m);
 
     // The next real first instance keeps the page's local storage.
-    await driver.start(["--automation"]);
-    const stored = await waitFor("the page", () =>
-      driver.run(`done(window.__CORVANE__ ? { v: localStorage.getItem("cv_probe") } : null);`),
+    await start(["--automation"]);
+    const stored = await waitFor(
+      () => driver.scriptWithCallback(`done(window.__CORVANE__ ? { v: localStorage.getItem("cv_probe") } : null);`),
+      "the page",
     );
     assert.deepEqual(stored, { v: "kept" });
     assert.equal(launch(["corvane://auth?token=again"]).status, 0);
-    await driver.stop();
+    await driver.end();
   });
 } finally {
-  await driver.stop().catch(() => {});
+  await driver.end().catch(() => {});
   for (const child of children) if (child.exitCode === null) child.kill("SIGTERM");
   // WebKit's helper processes may still be writing their caches for a moment.
   await sleep(500);

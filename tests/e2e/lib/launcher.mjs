@@ -3,40 +3,18 @@
 // runs behind a small wrapper that records its exit status.
 import { spawn } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, openSync, readFileSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { By, Capabilities, until, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 
+import { freePort, sleep, waitFor } from '../../support/wait.mjs';
+
 const here = fileURLToPath(new URL('.', import.meta.url));
 export const repoRoot = resolve(here, '../../..');
 export const launcherBinary = process.env.CORVANE_E2E_BINARY ?? join(repoRoot, 'build', 'corvane');
 export const artifactsDir = join(repoRoot, 'test-artifacts', 'e2e');
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-export function freePort() {
-  return new Promise((res, rej) => {
-    const srv = createServer();
-    srv.listen(0, '127.0.0.1', () => {
-      const { port } = srv.address();
-      srv.close(() => res(port));
-    });
-    srv.on('error', rej);
-  });
-}
-
-async function waitFor(check, what, timeoutMs = 20000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
 
 export class Launcher {
   static async open(profile, { args = [] } = {}) {
@@ -139,4 +117,4 @@ function xpathString(s) {
   return `concat('${s.split("'").join(`', "'", '`)}')`;
 }
 
-export { By, sleep, waitFor };
+export { By, freePort, sleep, waitFor };

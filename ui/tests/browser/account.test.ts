@@ -1,16 +1,11 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 
 import { DEMO_PASSWORD } from '../../../service/server.mjs';
 import { appPath, installRecord, openSignedIn, record } from './signedIn';
 import { expectAccessible } from './audit';
-import { screenshot, startStack, type Stack } from './stack';
+import { screenshot, stackForThisFile } from './stack';
 
-let stack: Stack;
-beforeAll(async () => {
-  stack = await startStack();
-});
-afterAll(() => stack?.close());
-beforeEach(() => stack.service.reset());
+const stack = stackForThisFile();
 
 async function openAccount(storage: Record<string, string> = {}) {
   const opened = await openSignedIn(stack, { storage });

@@ -1,15 +1,10 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 
 import { appPath, card, finishDownload, holdDownloads, installRecord, openSignedIn, record } from './signedIn';
 import { expectAccessible } from './audit';
-import { screenshot, startStack, type Stack } from './stack';
+import { screenshot, stackForThisFile } from './stack';
 
-let stack: Stack;
-beforeAll(async () => {
-  stack = await startStack();
-});
-afterAll(() => stack?.close());
-beforeEach(() => stack.service.reset());
+const stack = stackForThisFile();
 
 describe('app cards', () => {
   test('install follows its own progress events, stores the record and offers Open and Uninstall', async () => {

@@ -1,19 +1,13 @@
 // Every flow with the keyboard alone: Tab, Shift+Tab, Enter, Space, Escape and
 // typing; no pointer. The focused control shows a ring in the accent colour.
 import type { Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, beforeEach, expect, test } from 'vitest';
+import { expect, test } from 'vitest';
 
 import { DEMO_EMAIL, DEMO_PASSWORD } from '../../../service/server.mjs';
 import { expectAccessible } from './audit';
-import { screenshot, startStack, type Stack } from './stack';
+import { screenshot, stackForThisFile } from './stack';
 
-let stack: Stack;
-beforeAll(async () => {
-  stack = await startStack();
-});
-afterAll(() => stack?.close());
-afterEach(() => stack.closePages());
-beforeEach(() => stack.service.reset());
+const stack = stackForThisFile();
 
 const ACCENT = 'rgb(124, 108, 255)';
 

@@ -1,15 +1,10 @@
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 
 import { openSignedIn } from './signedIn';
 import { expectAccessible } from './audit';
-import { screenshot, startStack, type Stack } from './stack';
+import { screenshot, stackForThisFile } from './stack';
 
-let stack: Stack;
-beforeAll(async () => {
-  stack = await startStack();
-});
-afterAll(() => stack?.close());
-
+const stack = stackForThisFile();
 describe('plans page', () => {
   test('shows the demo account\u2019s credits, allowance, top-up, tiles and recent activity', async () => {
     const { page } = await openSignedIn(stack);

@@ -1,19 +1,10 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 
 import { DEMO_EMAIL, DEMO_PASSWORD } from '../../../service/server.mjs';
 import { expectAccessible } from './audit';
-import { screenshot, startStack, type Stack } from './stack';
+import { screenshot, stackForThisFile } from './stack';
 
-let stack: Stack;
-beforeAll(async () => {
-  stack = await startStack();
-});
-afterAll(() => stack?.close());
-afterEach(() => stack.closePages());
-beforeEach(() => {
-  stack.service.reset();
-  stack.service.requests.length = 0;
-});
+const stack = stackForThisFile();
 
 // API requests the service received, CORS preflights left out. Icons are left
 // out too: those of a page an earlier test closed may still arrive late.

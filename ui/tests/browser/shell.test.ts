@@ -1,20 +1,11 @@
 import type { Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 
 import { DEMO_EMAIL } from '../../../service/server.mjs';
 import { expectAccessible } from './audit';
-import { screenshot, startStack, type OpenOptions, type Stack } from './stack';
+import { screenshot, stackForThisFile, type OpenOptions } from './stack';
 
-let stack: Stack;
-beforeAll(async () => {
-  stack = await startStack();
-});
-afterAll(() => stack?.close());
-afterEach(() => stack.closePages());
-beforeEach(() => {
-  stack.service.reset();
-  stack.service.requests.length = 0;
-});
+const stack = stackForThisFile();
 
 // Opens the page signed in as the demo account.
 async function openShell(options: OpenOptions = {}) {

@@ -2,15 +2,15 @@
 // ephemeral loopback port, a Vite dev server whose page talks to that service,
 // and Debian's Chromium; opens pages with the stand-in host injected.
 //
-//   const stack = await startStack();            // in beforeAll
+//   const stack = stackForThisFile();            // at the top of a test file
 //   const { page, host } = await stack.open({ token: stack.service.issueToken() });
 //   await page.getByRole('button', { name: 'Sign in' }).click();
 //   expect(await host.calls()).toContainEqual(...);
-//   await stack.close();                         // in afterAll
 import { mkdir } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+import { afterAll, afterEach, beforeAll, beforeEach } from 'vitest';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 import { createServer, type ViteDevServer } from 'vite';
 
@@ -149,4 +149,21 @@ export async function screenshot(page: Page, name: string): Promise<string> {
   await page.waitForTimeout(250);
   await page.screenshot({ path });
   return path;
+}
+
+// The stack of one test file: started before its tests and ended after them;
+// before each test the service is reset and its request log emptied, after
+// each the test's pages are closed. Use the result only inside tests and hooks.
+export function stackForThisFile(): Stack {
+  let stack: Stack | undefined;
+  beforeAll(async () => {
+    stack = await startStack();
+  });
+  afterAll(() => stack?.close());
+  beforeEach(() => {
+    stack!.service.reset();
+    stack!.service.requests.length = 0;
+  });
+  afterEach(() => stack?.closePages());
+  return new Proxy({} as Stack, { get: (_target, key) => Reflect.get(stack!, key) });
 }

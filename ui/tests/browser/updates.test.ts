@@ -1,15 +1,10 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 
 import { openSignedIn } from './signedIn';
 import { expectAccessible } from './audit';
-import { screenshot, startStack, type Stack } from './stack';
+import { screenshot, stackForThisFile } from './stack';
 
-let stack: Stack;
-beforeAll(async () => {
-  stack = await startStack();
-});
-afterAll(() => stack?.close());
-beforeEach(() => stack.service.reset());
+const stack = stackForThisFile();
 
 // What the host's update check answers when the service has 0.5.0.
 const found = { handle: 1, currentVersion: '0.4.0', version: '0.5.0', date: null, body: null, rawJson: {} };
