@@ -6,7 +6,7 @@
 
 #include "crypto/blake2b.h"
 #include "crypto/windows/sha256_bcrypt.h"
-#include "crypto/windows/sodium_windows.h"
+#include "crypto/windows/sodium.h"
 
 using namespace corvane;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "net/windows/url_windows.h"
+#include "net/windows/url.h"
 #include "platform/windows/command_line.h"
 #include "platform/windows/registry_value.h"
 #include "platform/windows/wide.h"

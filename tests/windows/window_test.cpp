@@ -4,7 +4,7 @@
 // windows.h must come first.
 #include <gtest/gtest.h>
 
-#include "shell/windows/main_window_windows.h"
+#include "shell/windows/main_window.h"
 
 using namespace corvane;
 

@@ -19,7 +19,7 @@
 
 #include "platform/os_error.h"
 #include "platform/process.h"
-#include "platform/spawn_lock_linux.h"
+#include "platform/linux/spawn_lock.h"
 
 extern char** environ;
 

@@ -1,7 +1,7 @@
 #include <sodium.h>
 
 #include "crypto/blake2b.h"
-#include "crypto/windows/sodium_windows.h"
+#include "crypto/windows/sodium.h"
 
 namespace corvane::crypto {
 

@@ -1,8 +1,8 @@
 #include <vector>
 
 #include "net/http_client.h"
-#include "net/windows/proxy_windows.h"
-#include "net/windows/url_windows.h"
+#include "net/windows/proxy.h"
+#include "net/windows/url.h"
 #include "net/windows/winhttp_handle.h"
 #include "platform/windows/wide.h"
 

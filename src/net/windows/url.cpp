@@ -1,4 +1,4 @@
-#include "net/windows/url_windows.h"
+#include "net/windows/url.h"
 
 #include <windows.h>
 // windows.h must come first.

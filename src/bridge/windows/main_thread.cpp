@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "bridge/main_thread.h"
-#include "bridge/windows/main_thread_windows.h"
+#include "bridge/windows/main_thread.h"
 
 namespace corvane::bridge {
 namespace {

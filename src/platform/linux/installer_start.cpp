@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/installer_start.h"
-#include "platform/spawn_lock_linux.h"
+#include "platform/linux/spawn_lock.h"
 
 extern char** environ;
 

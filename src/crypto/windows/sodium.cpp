@@ -1,4 +1,4 @@
-#include "crypto/windows/sodium_windows.h"
+#include "crypto/windows/sodium.h"
 
 #include <sodium.h>
 

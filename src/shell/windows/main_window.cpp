@@ -1,4 +1,4 @@
-#include "shell/windows/main_window_windows.h"
+#include "shell/windows/main_window.h"
 
 #include "platform/os_error.h"
 

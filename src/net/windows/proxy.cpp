@@ -1,10 +1,10 @@
-#include "net/windows/proxy_windows.h"
+#include "net/windows/proxy.h"
 
 #include <windows.h>
 
 #include <cwctype>
 
-#include "net/windows/url_windows.h"
+#include "net/windows/url.h"
 
 namespace corvane::net::win {
 namespace {

@@ -5,7 +5,7 @@
 #include <shared_mutex>
 
 #include "platform/relaunch.h"
-#include "platform/spawn_lock_linux.h"
+#include "platform/linux/spawn_lock.h"
 
 extern char** environ;
 

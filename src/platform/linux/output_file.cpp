@@ -9,7 +9,7 @@
 
 #include "platform/os_error.h"
 #include "platform/output_file.h"
-#include "platform/spawn_lock_linux.h"
+#include "platform/linux/spawn_lock.h"
 
 namespace corvane::platform {
 

@@ -10,14 +10,14 @@
 #include <system_error>
 
 #include "core/build_config.h"
-#include "bridge/windows/main_thread_windows.h"
+#include "bridge/windows/main_thread.h"
 #include "platform/folders.h"
 #include "platform/opener.h"
 #include "platform/windows/wide.h"
 #include "shell/shell.h"
 #include "shell/windows/com_object.h"
 #include "shell/windows/environment_options.h"
-#include "shell/windows/main_window_windows.h"
+#include "shell/windows/main_window.h"
 #include "shell/windows/page_adapter.h"
 #include "shell/windows/runtime_needed.h"
 #include "shell/windows/webview2_loader.h"

@@ -1,4 +1,4 @@
-#include "shell/gtk/data_dirs.h"
+#include "shell/linux/data_dirs.h"
 
 #include <glib.h>
 

@@ -1,4 +1,4 @@
-#include "platform/spawn_lock_linux.h"
+#include "platform/linux/spawn_lock.h"
 
 namespace corvane::platform {
 

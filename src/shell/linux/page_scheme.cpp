@@ -1,4 +1,4 @@
-#include "shell/gtk/page_scheme.h"
+#include "shell/linux/page_scheme.h"
 
 #include <memory>
 #include <string>

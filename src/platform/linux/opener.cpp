@@ -6,7 +6,7 @@
 #include <shared_mutex>
 
 #include "platform/opener.h"
-#include "platform/spawn_lock_linux.h"
+#include "platform/linux/spawn_lock.h"
 
 namespace corvane::platform {
 

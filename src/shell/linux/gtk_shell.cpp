@@ -9,8 +9,8 @@
 
 #include "core/build_config.h"
 #include "bridge/scripts.h"
-#include "shell/gtk/data_dirs.h"
-#include "shell/gtk/page_scheme.h"
+#include "shell/linux/data_dirs.h"
+#include "shell/linux/page_scheme.h"
 #include "shell/shell.h"
 
 namespace corvane::shell {
