@@ -31,13 +31,12 @@ std::vector<std::string_view> split_lines(std::string_view text) {
 // The outer layer: Base64 of a UTF-8 text file. `what` names the file in the
 // message, because the two settings are easy to mix up.
 Result<std::string> decode_file_text(std::string_view text, std::string_view what) {
-  auto bytes = base64_decode(text);
-  if (!bytes) return fail(bytes.error());
-  if (!is_utf8(*bytes)) {
+  const auto bytes = TRY(base64_decode(text));
+  if (!is_utf8(bytes)) {
     return fail("The " + std::string(what) + " text is not UTF-8 once Base64-decoded; it must be " +
                 "the Base64 contents of the minisign " + std::string(what) + " file");
   }
-  return std::string(bytes->begin(), bytes->end());
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // An inner line: Base64 of exactly `size` bytes.
@@ -56,43 +55,38 @@ void copy_into(std::array<std::uint8_t, N>& target, const std::vector<std::uint8
 }  // namespace
 
 Result<PublicKey> decode_public_key(std::string_view text) {
-  auto file = decode_file_text(text, "public key");
-  if (!file) return fail(file.error());
-  const auto lines = split_lines(*file);
+  const auto file = TRY(decode_file_text(text, "public key"));
+  const auto lines = split_lines(file);
   if (lines.size() != 2) return fail(std::string(kBadEncoding));
-  auto bytes = decode_line(lines[1], 42);
-  if (!bytes) return fail(bytes.error());
-  if ((*bytes)[0] != 'E' || (*bytes)[1] != 'd') return fail(std::string(kUnsupportedAlgorithm));
+  const auto bytes = TRY(decode_line(lines[1], 42));
+  if (bytes[0] != 'E' || bytes[1] != 'd') return fail(std::string(kUnsupportedAlgorithm));
   PublicKey key;
-  copy_into(key.key_id, *bytes, 2);
-  copy_into(key.key, *bytes, 10);
+  copy_into(key.key_id, bytes, 2);
+  copy_into(key.key, bytes, 10);
   return key;
 }
 
 Result<Signature> decode_signature(std::string_view text) {
-  auto file = decode_file_text(text, "signature");
-  if (!file) return fail(file.error());
-  const auto lines = split_lines(*file);
+  const auto file = TRY(decode_file_text(text, "signature"));
+  const auto lines = split_lines(file);
   if (lines.size() != 4 || !lines[2].starts_with(kTrustedPrefix)) {
     return fail(std::string(kBadEncoding));
   }
-  auto bytes = decode_line(lines[1], 74);
-  if (!bytes) return fail(bytes.error());
-  auto global = decode_line(lines[3], 64);
-  if (!global) return fail(global.error());
+  const auto bytes = TRY(decode_line(lines[1], 74));
+  const auto global = TRY(decode_line(lines[3], 64));
 
   Signature signature;
-  const char tag0 = static_cast<char>((*bytes)[0]);
-  const char tag1 = static_cast<char>((*bytes)[1]);
+  const char tag0 = static_cast<char>(bytes[0]);
+  const char tag1 = static_cast<char>(bytes[1]);
   if (tag0 == 'E' && tag1 == 'D') {
     signature.prehashed = true;
   } else if (tag0 != 'E' || tag1 != 'd') {
     return fail(std::string(kUnsupportedAlgorithm));
   }
-  copy_into(signature.key_id, *bytes, 2);
-  copy_into(signature.signature, *bytes, 10);
+  copy_into(signature.key_id, bytes, 2);
+  copy_into(signature.signature, bytes, 10);
   signature.trusted_comment = std::string(lines[2].substr(kTrustedPrefix.size()));
-  copy_into(signature.global_signature, *global, 0);
+  copy_into(signature.global_signature, global, 0);
   return signature;
 }
 
@@ -123,11 +117,9 @@ Result<void> verify(const PublicKey& key, const Signature& signature, std::span<
 Result<void> verify_base64(std::string_view public_key_text, std::string_view signature_text,
                            std::span<const std::uint8_t> data,
                            const std::optional<Blake2b512Digest>& data_digest) {
-  auto key = decode_public_key(public_key_text);
-  if (!key) return fail(key.error());
-  auto signature = decode_signature(signature_text);
-  if (!signature) return fail(signature.error());
-  return verify(*key, *signature, data, data_digest);
+  const auto key = TRY(decode_public_key(public_key_text));
+  const auto signature = TRY(decode_signature(signature_text));
+  return verify(key, signature, data, data_digest);
 }
 
 }  // namespace corvane::crypto::minisign

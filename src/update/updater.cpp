@@ -44,16 +44,15 @@ class LauncherUpdater final : public Updater {
 
   Result<std::optional<Json>> check() override {
     if (settings_.endpoints.empty()) return fail(std::string(kNoEndpoints));
-    auto found = check_for_update({settings_.endpoints, current_, current_build_identity(), user_agent()});
-    if (!found) return fail(found.error());
-    if (!*found) return std::optional<Json>();
+    const auto found = TRY(check_for_update({settings_.endpoints, current_, current_build_identity(), user_agent()}));
+    if (!found) return std::optional<Json>();
 
-    const Manifest& manifest = (*found)->manifest;
+    const Manifest& manifest = found->manifest;
     std::uint64_t handle = 0;
     {
       std::lock_guard lock(mutex_);
       handle = next_handle_++;
-      pending_[handle] = Pending{(*found)->download, manifest.version.to_string()};
+      pending_[handle] = Pending{found->download, manifest.version.to_string()};
     }
     Json update = {
         {"handle", handle},
@@ -74,29 +73,22 @@ class LauncherUpdater final : public Updater {
       if (it == pending_.end()) return fail("No update is known under the handle " + std::to_string(handle));
       pending = it->second;
     }
-    auto downloaded = download_update(pending.download.url, user_agent(), progress);
-    if (!downloaded) return fail(downloaded.error());
-    const std::vector<std::uint8_t>& bytes = downloaded->bytes;
+    const auto downloaded = TRY(download_update(pending.download.url, user_agent(), progress));
+    const std::vector<std::uint8_t>& bytes = downloaded.bytes;
     // Nothing touches the disk until the signature holds.
-    if (auto ok = crypto::minisign::verify_base64(settings_.pubkey, pending.download.signature, bytes,
-                                                  downloaded->blake2b512);
-        !ok) {
-      return fail(ok.error());
-    }
-    auto kind = detect_installer_kind(bytes);
-    if (!kind) return fail(kind.error());
-    if (*kind != InstallerKind::Zip && !platform_starts(*kind)) return fail(std::string(kInvalidFormat));
+    TRY(crypto::minisign::verify_base64(settings_.pubkey, pending.download.signature, bytes,
+                                        downloaded.blake2b512));
+    const auto kind = TRY(detect_installer_kind(bytes));
+    if (kind != InstallerKind::Zip && !platform_starts(kind)) return fail(std::string(kInvalidFormat));
 
-    auto folder =
-        create_update_folder(std::filesystem::temp_directory_path(), settings_.product_name, pending.version);
-    if (!folder) return fail(folder.error());
+    const auto folder = TRY(
+        create_update_folder(std::filesystem::temp_directory_path(), settings_.product_name, pending.version));
     // Whatever stops the update from here on takes its folder with it.
-    FolderRemoval removal{*folder};
-    auto placed = place_installer(bytes, *kind, *folder, settings_.product_name, pending.version);
-    if (!placed) return fail(placed.error());
-    if (!platform_starts(placed->kind)) return fail(std::string(kNotInArchive));
+    FolderRemoval removal{folder};
+    const auto placed = TRY(place_installer(bytes, kind, folder, settings_.product_name, pending.version));
+    if (!platform_starts(placed.kind)) return fail(std::string(kNotInArchive));
 
-    const platform::InstallerStart start = installer_start(*placed);
+    const platform::InstallerStart start = installer_start(placed);
     // The launcher makes way only once the installer runs; a start that
     // fails leaves it open, and the page shows the system's text.
     if (auto started = platform::start_installer(start); !started) {
@@ -139,15 +131,11 @@ class LauncherUpdater final : public Updater {
 }  // namespace
 
 Result<std::unique_ptr<Updater>> Updater::create(Settings settings, std::function<void()> before_exit) {
-  if (auto ok = validate_endpoints(settings.endpoints, settings.allow_http_endpoints); !ok) {
-    return fail(ok.error());
-  }
-  auto current = parse_version(settings.current_version);
-  if (!current) return fail(current.error());
-  auto mode = parse_install_mode(settings.install_mode);
-  if (!mode) return fail(mode.error());
+  TRY(validate_endpoints(settings.endpoints, settings.allow_http_endpoints));
+  auto current = TRY(parse_version(settings.current_version));
+  const auto mode = TRY(parse_install_mode(settings.install_mode));
   return std::unique_ptr<Updater>(
-      new LauncherUpdater(std::move(settings), std::move(*current), *mode, std::move(before_exit)));
+      new LauncherUpdater(std::move(settings), std::move(current), mode, std::move(before_exit)));
 }
 
 }  // namespace corvane::update
