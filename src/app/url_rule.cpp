@@ -10,9 +10,11 @@ bool is_c0_or_space(unsigned char c) { return c <= 0x20; }
 
 bool is_scheme_char(unsigned char c) { return std::isalnum(c) != 0 || c == '+' || c == '-' || c == '.'; }
 
-// Code points that may not appear in a host of a non-special URL.
+// Code points that may not appear in a host of a non-special URL. "%" may:
+// the host is kept as written, and non-ASCII bytes in it are percent-encoded
+// on output, which must parse again.
 bool is_forbidden_host_char(unsigned char c) {
-  static constexpr std::string_view kForbidden = " #/:<>?@[\\]^|%";
+  static constexpr std::string_view kForbidden = " #/:<>?@[\\]^|";
   return c < 0x20 || c == 0x7F || kForbidden.find(static_cast<char>(c)) != std::string_view::npos;
 }
 

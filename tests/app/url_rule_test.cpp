@@ -25,6 +25,9 @@ TEST(CommandLineUrlRule, AcceptsOnlyOneConfiguredSchemeUrl) {
       {{"corvane", "CorVane:auth"}, "corvane:auth"},
       {{"corvane", "  corvane://auth?token=a\tb\n"}, "corvane://auth?token=ab"},
       {{"corvane", "corvane://auth?token=a b"}, "corvane://auth?token=a%20b"},
+      // A non-ASCII host is percent-encoded, and that form is accepted again.
+      {{"corvane", "corvane://caf\xC3\xA9/x"}, "corvane://caf%C3%A9/x"},
+      {{"corvane", "corvane://caf%C3%A9/x"}, "corvane://caf%C3%A9/x"},
       // Anything but exactly the program path and one more argument.
       {{"corvane"}, std::nullopt},
       {{"corvane", "corvane://auth?token=abc", "--extra"}, std::nullopt},
