@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/config.h"
-#include "app/handover.h"
 #include "app/url_rule.h"
-#include "app/utf8.h"
 #include "check.h"
+#include "core/build_config.h"
+#include "core/utf8.h"
+#include "platform/handover.h"
 
 namespace {
 
@@ -27,10 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view message = bytes.substr(0, bytes.find('\0'));
   const std::string expected = corvane::utf8_lossy(message) + '\0';
   FUZZ_CHECK(corvane::encode_handover(h.cwd, h.args) == expected);
-  FUZZ_CHECK(corvane::utf8_lossy(h.cwd) == h.cwd);
+  FUZZ_CHECK(corvane::is_utf8(h.cwd));
   for (const auto& arg : h.args) FUZZ_CHECK(arg.find('|') == std::string::npos);
 
-  const auto& schemes = corvane::config::kDeepLinkSchemes;
+  const std::string_view schemes[] = {corvane::build::kScheme};
   const auto url = corvane::deep_link_from_args(h.args, schemes);
   if (url) {
     FUZZ_CHECK(h.args.size() == 2);

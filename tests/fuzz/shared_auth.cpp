@@ -5,7 +5,7 @@
 
 #include "check.h"
 #include "commands/shared_auth_content.h"
-#include "commands/unicode_text.h"
+#include "core/utf8.h"
 #include "core/json.h"
 
 using corvane::Json;
@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(parsed.is_object() && parsed.size() == 2);
   FUZZ_CHECK(parsed.at("savedAt").get<std::uint64_t>() == saved_at);
   const std::string read = parsed.at("token").get<std::string>();
-  if (corvane::valid_utf8(token) == token) FUZZ_CHECK(read == token);
-  FUZZ_CHECK(corvane::valid_utf8(read) == read);
+  if (corvane::is_utf8(token)) FUZZ_CHECK(read == token);
+  FUZZ_CHECK(corvane::is_utf8(read));
   // Written again from what was read, the file is byte for byte the same.
   FUZZ_CHECK(corvane::shared_auth_content(saved_at, read) == content);
   return 0;
