@@ -127,8 +127,7 @@ bool is_facility_operation(std::string_view name) {
 }
 
 Result<void> check(std::string_view operation, const Caller& caller) {
-  if (caller.own_origin && caller.window_label == kMainWindowLabel && is_listed(operation))
-    return {};
+  if (caller.own_origin && caller.window_label == kMainWindowLabel && is_listed(operation)) return {};
   return fail("Command " + std::string(operation) + " not allowed by ACL");
 }
 

@@ -11,7 +11,8 @@ Settings settings_from_build() {
       .version = build::kVersion,
       .identifier = build::kIdentifier,
       .scheme = build::kScheme,
-      .window = {.title = build::kProductName, .width = 1040, .height = 680, .min_width = 900, .min_height = 600},
+      .window =
+          {.title = build::kProductName, .width = 1040, .height = 680, .min_width = 900, .min_height = 600},
       .updater = {.endpoint = build::kUpdateEndpoint,
                   .pubkey = build::kUpdatePubkey,
                   .install_mode = build::kWindowsInstallMode,

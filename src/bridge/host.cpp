@@ -51,7 +51,8 @@ void Host::handle_message(std::string_view text, const acl::Caller& caller,
   const Command* command = find_command(commands_, call->cmd);
   const bool operation = command ? command->access == Access::granted : acl::is_facility_operation(call->cmd);
   if (operation) {
-    if (auto allowed = acl::check(call->cmd, caller); !allowed) return reply(std::unexpected(allowed.error()));
+    if (auto allowed = acl::check(call->cmd, caller); !allowed)
+      return reply(std::unexpected(allowed.error()));
   }
   if (command == nullptr) return reply(fail(command_not_found(call->cmd)));
   run_command(*command, std::move(call->args), std::move(reply));

@@ -46,8 +46,9 @@ CommandTable Host::operations() {
                   return Json(nullptr);
                 }),
 
-      on_caller("deep_link.get_current",
-                [this](const Json&) -> Result<Json> { return optional_list(facilities_.deep_links->current()); }),
+      on_caller(
+          "deep_link.get_current",
+          [this](const Json&) -> Result<Json> { return optional_list(facilities_.deep_links->current()); }),
 
       on_caller("opener.open_url",
                 [this](const Json& args) -> Result<Json> {

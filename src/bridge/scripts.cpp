@@ -51,7 +51,8 @@ std::string shim_script(std::string_view transport) {
     writable: false,
     configurable: false,
   });
-})()JS") + std::string(transport) + ");\n";
+})()JS") +
+         std::string(transport) + ");\n";
 }
 
 std::string_view link_click_script() {

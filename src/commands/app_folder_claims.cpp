@@ -1,11 +1,11 @@
 #include "commands/app_folder_claims.h"
 
-#include "commands/path_component.h"
-
 #include <map>
 #include <mutex>
 #include <set>
 #include <utility>
+
+#include "commands/path_component.h"
 
 namespace corvane {
 namespace {

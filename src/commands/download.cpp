@@ -16,8 +16,8 @@
 #include "net/http_client.h"
 #include "platform/folders.h"
 #include "platform/os_error.h"
-#include "platform/staged_file.h"
 #include "platform/process.h"
+#include "platform/staged_file.h"
 
 namespace corvane {
 namespace {

@@ -36,12 +36,15 @@ CommandTable own_commands(std::shared_ptr<EventSink> events) {
        [events](const Json& args) -> Result<Json> { return run_download(args, *events); }},
       {"uninstall_app", Access::own, RunsOn::worker, run_uninstall},
       {"run_file", Access::own, RunsOn::caller,
-       [](const Json& args) -> Result<Json> { return to_reply(run_file(TRY(string_arg(args, "run_file", "path")))); }},
+       [](const Json& args) -> Result<Json> {
+         return to_reply(run_file(TRY(string_arg(args, "run_file", "path"))));
+       }},
       {"save_shared_auth", Access::own, RunsOn::caller,
        [](const Json& args) -> Result<Json> {
          return to_reply(save_shared_auth(TRY(string_arg(args, "save_shared_auth", "token"))));
        }},
-      {"clear_shared_auth", Access::own, RunsOn::caller, [](const Json&) { return to_reply(clear_shared_auth()); }},
+      {"clear_shared_auth", Access::own, RunsOn::caller,
+       [](const Json&) { return to_reply(clear_shared_auth()); }},
   };
 }
 

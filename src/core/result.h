@@ -37,10 +37,10 @@ std::unexpected<KindedError<Kind>> fail(Kind kind, std::string message) {
 //   auto manifest = TRY(parse_manifest(text));
 // A GNU statement expression (GCC and Clang); __extension__ keeps -Wpedantic
 // quiet about it.
-#define TRY(expression)                                             \
-  __extension__({                                                   \
-    auto&& corvane_try_result_ = (expression);                      \
-    if (!corvane_try_result_) [[unlikely]]                          \
+#define TRY(expression)                                               \
+  __extension__({                                                     \
+    auto&& corvane_try_result_ = (expression);                        \
+    if (!corvane_try_result_) [[unlikely]]                            \
       return std::unexpected(std::move(corvane_try_result_).error()); \
-    std::move(corvane_try_result_).value();                         \
+    std::move(corvane_try_result_).value();                           \
   })

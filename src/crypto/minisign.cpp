@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/utf8.h"
 #include "crypto/base64.h"
 #include "crypto/blake2b.h"
 #include "crypto/ed25519.h"
-#include "core/utf8.h"
 
 namespace corvane::crypto::minisign {
 namespace {

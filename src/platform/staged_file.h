@@ -15,7 +15,8 @@ namespace corvane::platform {
 
 class StagedFile {
  public:
-  static Result<StagedFile> create(const std::filesystem::path& target, FileAccess access = FileAccess::Default);
+  static Result<StagedFile> create(const std::filesystem::path& target,
+                                   FileAccess access = FileAccess::Default);
 
   StagedFile(StagedFile&& other) noexcept;
   StagedFile& operator=(StagedFile&&) = delete;

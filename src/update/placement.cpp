@@ -26,7 +26,8 @@ std::string os_message(const std::error_code& ec) {
 // Creates the file exclusively: the folder is new, so an existing file means
 // something else is at work in it.
 Result<void> write_new_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  auto file = TRY(platform::OutputFile::create(path, platform::FileAccess::OwnerOnly, platform::IfExists::Fail));
+  auto file =
+      TRY(platform::OutputFile::create(path, platform::FileAccess::OwnerOnly, platform::IfExists::Fail));
   TRY(file.write_all(bytes));
   return file.close();
 }

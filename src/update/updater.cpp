@@ -44,7 +44,8 @@ class LauncherUpdater final : public Updater {
 
   Result<std::optional<Json>> check() override {
     if (settings_.endpoints.empty()) return fail(std::string(kNoEndpoints));
-    const auto found = TRY(check_for_update({settings_.endpoints, current_, current_build_identity(), user_agent()}));
+    const auto found =
+        TRY(check_for_update({settings_.endpoints, current_, current_build_identity(), user_agent()}));
     if (!found) return std::optional<Json>();
 
     const Manifest& manifest = found->manifest;
@@ -81,8 +82,8 @@ class LauncherUpdater final : public Updater {
     const auto kind = TRY(detect_installer_kind(bytes));
     if (kind != InstallerKind::Zip && !platform_starts(kind)) return fail(std::string(kInvalidFormat));
 
-    const auto folder = TRY(
-        create_update_folder(std::filesystem::temp_directory_path(), settings_.product_name, pending.version));
+    const auto folder = TRY(create_update_folder(std::filesystem::temp_directory_path(),
+                                                 settings_.product_name, pending.version));
     // Whatever stops the update from here on takes its folder with it.
     FolderRemoval removal{folder};
     const auto placed = TRY(place_installer(bytes, kind, folder, settings_.product_name, pending.version));

@@ -106,8 +106,7 @@ TEST_F(HostTest, EventsReachThePageOnlyWhileSubscribed) {
   EXPECT_EQ(window.scripts[0],
             R"(window.__CORVANE__ && window.__CORVANE__.__emit("url-received", ["corvane://a"]);)");
 
-  EXPECT_EQ(send(R"({"cmd":"event.unlisten","args":{"event":"url-received","id":1}})"),
-            R"({"ok":null})");
+  EXPECT_EQ(send(R"({"cmd":"event.unlisten","args":{"event":"url-received","id":1}})"), R"({"ok":null})");
   host->emit("url-received", Json::array({"corvane://b"}));
   EXPECT_EQ(window.scripts.size(), 1u);
 }

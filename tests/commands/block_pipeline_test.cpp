@@ -74,10 +74,12 @@ TEST(BlockPipeline, AWorkerErrorEndsTheStreamForThePushingSide) {
   EXPECT_EQ(consumed, 3);
 
   // Failing on the last, short block shows up at finish.
-  BlockPipeline last([](std::span<const std::uint8_t> block) -> Result<void> {
-    if (block.size() < 4) return fail("disk gone");
-    return {};
-  }, 4, 2);
+  BlockPipeline last(
+      [](std::span<const std::uint8_t> block) -> Result<void> {
+        if (block.size() < 4) return fail("disk gone");
+        return {};
+      },
+      4, 2);
   ASSERT_TRUE(last.push(bytes_upto(10)));
   EXPECT_EQ(last.finish(), Result<void>(fail("disk gone")));
 }

@@ -9,11 +9,10 @@ namespace {
 
 TEST(WindowsUnsafeName, ReservedDevicesAndTrailingDotsOrSpaces) {
   const std::pair<const char*, bool> cases[] = {
-      {"con", true},        {"CON", true},          {"Nul.txt", true},    {"aux.tar.gz", true},
-      {"prn", true},        {"com1", true},         {"LPT9.exe", true},   {"con .txt", true},
-      {"notes.", true},     {"notes ", true},       {"com0", false},      {"com10", false},
-      {"lpt", false},       {"console", false},     {"notes.exe", false}, {"icon", false},
-      {"con-notes", false}, {".hidden", false},
+      {"con", true},   {"CON", true},        {"Nul.txt", true},  {"aux.tar.gz", true}, {"prn", true},
+      {"com1", true},  {"LPT9.exe", true},   {"con .txt", true}, {"notes.", true},     {"notes ", true},
+      {"com0", false}, {"com10", false},     {"lpt", false},     {"console", false},   {"notes.exe", false},
+      {"icon", false}, {"con-notes", false}, {".hidden", false},
   };
   for (const auto& [name, unsafe] : cases) EXPECT_EQ(is_windows_unsafe_name(name), unsafe) << name;
 }

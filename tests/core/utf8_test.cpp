@@ -21,14 +21,18 @@ TEST(Utf8, EachMaximalInvalidSubpartBecomesOneReplacement) {
   const std::pair<std::string, std::string> cases[] = {
       {"ok", "ok"},
       {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
-      {"a\xff" "b", with({"a", R, "b"})},
-      {"\xc3", std::string(R)},                                // cut short at the end
-      {"\xf0\x9f\x98" "b", with({R, "b"})},                    // a cut-off four-byte form is one subpart
+      {"a\xff"
+       "b",
+       with({"a", R, "b"})},
+      {"\xc3", std::string(R)},  // cut short at the end
+      {"\xf0\x9f\x98"
+       "b",
+       with({R, "b"})},  // a cut-off four-byte form is one subpart
       {"\xe2\x82", std::string(R)},
-      {"\xc0\xaf", with({R, R})},                              // overlong "/"
-      {"\xed\xa0\x80", with({R, R, R})},                       // a surrogate
-      {"\xf4\x90\x80\x80", with({R, R, R, R})},                // above U+10FFFF
-      {"\x80\x80", with({R, R})},                              // lone continuation bytes
+      {"\xc0\xaf", with({R, R})},                // overlong "/"
+      {"\xed\xa0\x80", with({R, R, R})},         // a surrogate
+      {"\xf4\x90\x80\x80", with({R, R, R, R})},  // above U+10FFFF
+      {"\x80\x80", with({R, R})},                // lone continuation bytes
   };
   for (const auto& [bytes, valid] : cases) {
     EXPECT_EQ(utf8_lossy(bytes), valid) << bytes;

@@ -1,12 +1,13 @@
 // Request paths against the embedded page: whatever the path, the answer is
 // one of the stored files, byte for byte.
+#include "app/assets.h"
+
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 
-#include "app/assets.h"
 #include "check.h"
 
 const corvane::assets::Table& fixture_assets();
@@ -37,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto& files = stored_files();
   const auto& table = fixture_assets();
 
-  const auto name = corvane::assets::resolve(request, [&](std::string_view p) { return table.find(p) != nullptr; });
+  const auto name =
+      corvane::assets::resolve(request, [&](std::string_view p) { return table.find(p) != nullptr; });
   const auto served = corvane::assets::serve(table, request);
   // The fixture has an index.html, so every request is answered.
   FUZZ_CHECK(name && served);
@@ -47,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(served->content_type == corvane::assets::content_type_for(*name));
 
   // The lookup itself never answers for a path it does not hold.
-  if (const auto* entry = table.find(request)) FUZZ_CHECK(entry->path == request && files.contains(std::string(request)));
+  if (const auto* entry = table.find(request))
+    FUZZ_CHECK(entry->path == request && files.contains(std::string(request)));
   return 0;
 }

@@ -1,5 +1,7 @@
 // Hand-over text from another launch, and the command-line URL rule applied to
 // the arguments it carries.
+#include "platform/handover.h"
+
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -8,7 +10,6 @@
 #include "check.h"
 #include "core/build_config.h"
 #include "core/utf8.h"
-#include "platform/handover.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 // The update manifest: JSON body, the manifest's rules, and the choice of
 // this build's download.
+#include "update/manifest.h"
+
 #include <string>
 
 #include "check.h"
-#include "update/manifest.h"
 #include "update/rfc3339.h"
 #include "update/semver.h"
 

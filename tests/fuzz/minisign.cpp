@@ -1,6 +1,8 @@
 // Minisign key and signature files, and the strict Base64 beneath them. The
 // input is the file text itself; the target Base64-encodes it into the form
 // the settings and the manifest hold, so the fuzzer works on the layout.
+#include "crypto/minisign.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,7 +10,6 @@
 #include "check.h"
 #include "crypto/base64.h"
 #include "crypto/blake2b.h"
-#include "crypto/minisign.h"
 
 namespace ms = corvane::crypto::minisign;
 using corvane::crypto::base64_decode;
@@ -54,15 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A decoded key or signature, written out again, decodes to itself.
   if (const auto key = ms::decode_public_key(b64(input))) {
     const std::string_view tag = "Ed";
-    const auto again = ms::decode_public_key(b64("untrusted comment: k\n" + line(tag, key->key_id, key->key)));
+    const auto again =
+        ms::decode_public_key(b64("untrusted comment: k\n" + line(tag, key->key_id, key->key)));
     FUZZ_CHECK(again && again->key_id == key->key_id && again->key == key->key);
   }
   const auto sig = ms::decode_signature(b64(input));
   if (!sig) return 0;
   const std::string_view tag = sig->prehashed ? "ED" : "Ed";
-  const auto again = ms::decode_signature(b64("untrusted comment: s\n" + line(tag, sig->key_id, sig->signature) +
-                                              "trusted comment: " + sig->trusted_comment + "\n" +
-                                              line(sig->global_signature)));
+  const auto again = ms::decode_signature(
+      b64("untrusted comment: s\n" + line(tag, sig->key_id, sig->signature) +
+          "trusted comment: " + sig->trusted_comment + "\n" + line(sig->global_signature)));
   FUZZ_CHECK(again && again->prehashed == sig->prehashed && again->key_id == sig->key_id &&
              again->signature == sig->signature && again->trusted_comment == sig->trusted_comment &&
              again->global_signature == sig->global_signature);

@@ -5,8 +5,8 @@
 
 #include "check.h"
 #include "commands/shared_auth_content.h"
-#include "core/utf8.h"
 #include "core/json.h"
+#include "core/utf8.h"
 
 using corvane::Json;
 

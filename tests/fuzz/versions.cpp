@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input = fuzz::text(data, size);
   const auto newline = input.find('\n');
   const std::string_view first = input.substr(0, newline);
-  const std::string_view second = newline == std::string_view::npos ? std::string_view{} : input.substr(newline + 1);
+  const std::string_view second =
+      newline == std::string_view::npos ? std::string_view{} : input.substr(newline + 1);
 
   // An accepted version is written back exactly as given (strict SemVer has
   // one spelling), and precedence is a total order consistent with equality.

@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(only_child(folders.top, folders.sandbox));
   FUZZ_CHECK(only_child(folders.sandbox, folders.out));
   FUZZ_CHECK(!fs::is_symlink(folders.out));
-  for (auto it = fs::recursive_directory_iterator(folders.out); it != fs::recursive_directory_iterator(); ++it) {
+  for (auto it = fs::recursive_directory_iterator(folders.out); it != fs::recursive_directory_iterator();
+       ++it) {
     const auto status = it->symlink_status();
     FUZZ_CHECK(!fs::is_symlink(status));
     FUZZ_CHECK(fs::is_regular_file(status) || fs::is_directory(status));

@@ -264,7 +264,8 @@ TEST(HttpClient, HostileServersEndTheTransferWithAClearError) {
     RawServer::Script script;
     std::string error;
   } cases[] = {
-      {"silent after the request", [](RawServer::Connection& c) { c.hold(); }, "The server sent no data for 1 second"},
+      {"silent after the request", [](RawServer::Connection& c) { c.hold(); },
+       "The server sent no data for 1 second"},
       {"stall after the head",
        [&](RawServer::Connection& c) {
          c.send(head);
@@ -292,7 +293,9 @@ TEST(HttpClient, HostileServersEndTheTransferWithAClearError) {
        },
        "The server sent more than the allowed 65536 bytes"},
       {"body longer than its length",
-       [](RawServer::Connection& c) { c.send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello, and more"); },
+       [](RawServer::Connection& c) {
+         c.send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello, and more");
+       },
        "The server sent more data than it announced"},
   };
   for (const auto& c : cases) {
@@ -316,14 +319,16 @@ TEST(HttpClient, HostileServersEndTheTransferWithAClearError) {
 
 TEST(HttpClient, AnExceptionInAHandlerEndsTheTransferAsAnError) {
   LoopbackServer server;
-  server.http.Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("abc", "text/plain"); });
+  server.http.Get(
+      "/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("abc", "text/plain"); });
   server.start();
   auto out_of_memory = get(
       {server.url("/ok"), {}}, [](const ResponseHead&) -> Result<void> { return {}; },
       [](std::span<const std::uint8_t>) -> Result<void> { throw std::bad_alloc(); });
   EXPECT_EQ(out_of_memory, Result<void>(fail("Not enough memory for the transfer")));
   auto thrown_at_head = get(
-      {server.url("/ok"), {}}, [](const ResponseHead&) -> Result<void> { throw std::runtime_error("bad head"); },
+      {server.url("/ok"), {}},
+      [](const ResponseHead&) -> Result<void> { throw std::runtime_error("bad head"); },
       [](std::span<const std::uint8_t>) -> Result<void> { return {}; });
   EXPECT_EQ(thrown_at_head, Result<void>(fail("The transfer failed: bad head")));
 }

@@ -225,7 +225,8 @@ TEST_F(SingleInstanceTest, IdleAndOversizedConnectionsAreClosed) {
   EXPECT_FALSE(closed_by_receiver(half));
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-  while (!(closed_by_receiver(idle) && closed_by_receiver(half)) && std::chrono::steady_clock::now() < deadline) {
+  while (!(closed_by_receiver(idle) && closed_by_receiver(half)) &&
+         std::chrono::steady_clock::now() < deadline) {
     g_main_context_iteration(nullptr, FALSE);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

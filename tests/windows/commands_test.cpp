@@ -94,16 +94,20 @@ TEST(Commands, DownloadAndRunThroughWinHttpVerifiesAndStarts) {
   ASSERT_TRUE(test::wait_until([&] { return !test::read_file(record).empty(); }));
   const auto events = sink.events();
   ASSERT_FALSE(events.empty());
-  const Json last{{"slug", folder.slug()}, {"pct", 100}, {"downloaded", program.size()}, {"total", program.size()}};
+  const Json last{
+      {"slug", folder.slug()}, {"pct", 100}, {"downloaded", program.size()}, {"total", program.size()}};
   EXPECT_EQ(events.back(), "download-progress " + last.dump());
 
   // A wrong digest deletes the file; a refused request creates none.
   const auto mismatch = download_and_run(sink, {folder.slug(), url, "tok", std::string(64, '0'), "Bad.exe"});
   EXPECT_EQ(mismatch.error(), "Checksum mismatch \u2014 download corrupted");
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "Bad.exe"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 1)
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                          std::filesystem::directory_iterator()),
+            1)
       << "only Notes.exe: nothing of the refused download stays";
-  const auto refused = download_and_run(sink, {folder.slug(), url, "wrong", sha256_hex(program), "Other.exe"});
+  const auto refused =
+      download_and_run(sink, {folder.slug(), url, "wrong", sha256_hex(program), "Other.exe"});
   EXPECT_EQ(refused.error(), "Download failed (HTTP 403 Forbidden)");
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "Other.exe"));
   SetEnvironmentVariableW(L"CORVANE_RECORD", nullptr);
@@ -147,15 +151,20 @@ TEST(Commands, UninstallEndsTheAppRemovesItsFolderAndStartsTheFoundUninstaller) 
   const std::wstring hkcu = L"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\CorvaneWinTestA";
   const std::wstring hklm = L"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\CorvaneWinTestB";
   auto reg = [](const std::vector<std::wstring>& args) { return test::run_and_wait(L"reg.exe", args); };
-  ASSERT_EQ(reg({L"add", hkcu, L"/v", L"DisplayName", L"/t", L"REG_SZ", L"/d", L"CorvaneWinTest Notes 2.4.1", L"/f"}), 0);
-  ASSERT_EQ(reg({L"add", hklm, L"/v", L"DisplayName", L"/t", L"REG_SZ", L"/d", L"CorvaneWinTest Notes 2.4.1", L"/f"}), 0);
+  ASSERT_EQ(reg({L"add", hkcu, L"/v", L"DisplayName", L"/t", L"REG_SZ", L"/d", L"CorvaneWinTest Notes 2.4.1",
+                 L"/f"}),
+            0);
+  ASSERT_EQ(reg({L"add", hklm, L"/v", L"DisplayName", L"/t", L"REG_SZ", L"/d", L"CorvaneWinTest Notes 2.4.1",
+                 L"/f"}),
+            0);
   ASSERT_EQ(reg({L"add", hklm, L"/v", L"UninstallString", L"/t", L"REG_SZ", L"/d",
                  L"\"" + tool.wstring() + L"\" /uninstall", L"/f"}),
             0);
 
   // The prefix rule: a longer name than the display name finds nothing.
   EXPECT_FALSE(find_uninstall_command("CorvaneWinTest Notes 2.4.1 Pro"));
-  EXPECT_EQ(find_uninstall_command("corvanewintest notes 2"), "\"" + platform::win::narrow(tool.wstring()) + "\" /uninstall");
+  EXPECT_EQ(find_uninstall_command("corvanewintest notes 2"),
+            "\"" + platform::win::narrow(tool.wstring()) + "\" /uninstall");
 
   const auto record = uninstaller.path() / "uninstalled.txt";
   SetEnvironmentVariableW(L"CORVANE_RECORD", record.c_str());
@@ -164,7 +173,8 @@ TEST(Commands, UninstallEndsTheAppRemovesItsFolderAndStartsTheFoundUninstaller) 
   EXPECT_TRUE(*started);
   EXPECT_FALSE(test::process_running(L"WinTestNotes.EXE"));
   EXPECT_FALSE(std::filesystem::exists(folder.path()));
-  EXPECT_TRUE(test::wait_until([&] { return test::read_file(record).find("/uninstall") != std::string::npos; }));
+  EXPECT_TRUE(
+      test::wait_until([&] { return test::read_file(record).find("/uninstall") != std::string::npos; }));
   SetEnvironmentVariableW(L"CORVANE_RECORD", nullptr);
   reg({L"delete", hkcu, L"/f"});
   reg({L"delete", hklm, L"/f"});

@@ -24,7 +24,9 @@ class Server {
     thread_.join();
   }
   httplib::Server& routes() { return server_; }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
 
  private:
   httplib::Server server_;
@@ -67,8 +69,10 @@ TEST(HttpClient, StreamsTheBodyAndReportsTheHead) {
   });
   server.routes().Get("/chunked", [&](const httplib::Request&, httplib::Response& res) {
     res.set_chunked_content_provider("application/octet-stream", [&](size_t offset, httplib::DataSink& sink) {
-      if (offset < payload.size()) sink.write(payload.data() + offset, 100000);
-      else sink.done();
+      if (offset < payload.size())
+        sink.write(payload.data() + offset, 100000);
+      else
+        sink.done();
       return true;
     });
   });
@@ -104,7 +108,8 @@ TEST(HttpClient, AuthorizationStaysWithItsOrigin) {
       res.set_content("done", "text/plain");
     };
   };
-  first.routes().Get("/same", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/final", 302); });
+  first.routes().Get(
+      "/same", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/final", 302); });
   first.routes().Get("/final", record("first"));
   first.routes().Get("/away", [&](const httplib::Request&, httplib::Response& res) {
     res.set_redirect(second.url("/final"), 307);
@@ -124,7 +129,8 @@ TEST(HttpClient, RefusesBadRedirectsAndUnreachableServers) {
   server.routes().Get("/file", [](const httplib::Request&, httplib::Response& res) {
     res.set_redirect("file:///C:/windows/win.ini", 302);
   });
-  server.routes().Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop", 302); });
+  server.routes().Get(
+      "/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop", 302); });
 
   const auto file = fetch(server.url("/file"));
   ASSERT_FALSE(file.result);
@@ -158,7 +164,8 @@ TEST(HttpClient, HandlerErrorsStopTheTransfer) {
   });
   int chunks = 0;
   const auto result = net::get(
-      {server.url("/data"), {}}, [](const net::ResponseHead&) -> Result<void> { return fail("stop at head"); },
+      {server.url("/data"), {}},
+      [](const net::ResponseHead&) -> Result<void> { return fail("stop at head"); },
       [&](std::span<const std::uint8_t>) -> Result<void> {
         ++chunks;
         return {};

@@ -125,8 +125,8 @@ struct Environment final : Unknown<ICoreWebView2Environment> {
   int status = 0;
   std::wstring headers;
   std::string body;
-  HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
-      HWND, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler*) override {
+  HRESULT STDMETHODCALLTYPE
+  CreateCoreWebView2Controller(HWND, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler*) override {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status_code, LPCWSTR,
@@ -144,11 +144,13 @@ struct Environment final : Unknown<ICoreWebView2Environment> {
     *out = co_copy(L"test");
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE add_NewBrowserVersionAvailable(ICoreWebView2NewBrowserVersionAvailableEventHandler*,
-                                                           EventRegistrationToken*) override {
+  HRESULT STDMETHODCALLTYPE add_NewBrowserVersionAvailable(
+      ICoreWebView2NewBrowserVersionAvailableEventHandler*, EventRegistrationToken*) override {
     return E_NOTIMPL;
   }
-  HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(EventRegistrationToken) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
 };
 
 struct NewWindowArgs final : Unknown<ICoreWebView2NewWindowRequestedEventArgs> {
@@ -217,7 +219,8 @@ class PageAdapterTest : public ::testing::Test {
   }
 
   // Posts one message as the page would and returns what came back.
-  std::vector<Json> post(const std::wstring& text, const std::wstring& source = L"https://corvane.localhost/") {
+  std::vector<Json> post(const std::wstring& text,
+                         const std::wstring& source = L"https://corvane.localhost/") {
     MessageArgs args;
     args.source = source;
     args.text = text;
@@ -256,7 +259,8 @@ TEST_F(PageAdapterTest, BadAndForeignMessagesGetAnErrorOrNothing) {
       {"other origin", L"a.1:" + call, L"https://example.com/", "Command app.version not allowed by ACL"},
       {"look-alike host", L"a.1:" + call, L"https://corvane.localhost.example.com/",
        "Command app.version not allowed by ACL"},
-      {"other scheme", L"a.1:" + call, L"http://corvane.localhost/", "Command app.version not allowed by ACL"},
+      {"other scheme", L"a.1:" + call, L"http://corvane.localhost/",
+       "Command app.version not allowed by ACL"},
       {"not JSON", L"a.1:{cmd:", L"https://corvane.localhost/", "malformed call: not a JSON object"},
       {"lone surrogate", L"a.1:{\"cmd\":\"\xD800\"}", L"https://corvane.localhost/",
        "malformed call: not valid Unicode"},
@@ -314,7 +318,8 @@ TEST_F(PageAdapterTest, OwnOriginIsServedFromTheAssetTable) {
       {"https://corvane.localhost/catalogue/some/route", 200, "text/html", "<!doctype html><title>fixture"},
       {"https://corvane.localhost/../../windows/win.ini", 200, "text/html", "<!doctype html><title>fixture"},
       {"https://corvane.localhost/%2e%2e%5cwin.ini%00", 200, "text/html", "<!doctype html><title>fixture"},
-      {"https://example.com/index.html", 404, "text/plain", "asset not found: https://example.com/index.html"},
+      {"https://example.com/index.html", 404, "text/plain",
+       "asset not found: https://example.com/index.html"},
       {"https://corvane.localhost.example.com/", 404, "text/plain", "asset not found"},
   };
   for (const auto& c : cases) {
@@ -326,7 +331,8 @@ TEST_F(PageAdapterTest, OwnOriginIsServedFromTheAssetTable) {
     EXPECT_EQ(environment.status, c.status) << c.uri;
     EXPECT_TRUE(narrow(environment.headers).starts_with(std::string("Content-Type: ") + c.type))
         << c.uri << ": " << narrow(environment.headers);
-    EXPECT_TRUE(environment.body.starts_with(c.body_start)) << c.uri << ": " << environment.body.substr(0, 80);
+    EXPECT_TRUE(environment.body.starts_with(c.body_start))
+        << c.uri << ": " << environment.body.substr(0, 80);
     EXPECT_FALSE(environment.body.empty()) << c.uri;
   }
 

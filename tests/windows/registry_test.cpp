@@ -15,7 +15,8 @@ const std::wstring kHkcu = L"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\
 const std::wstring kHklm = L"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const std::wstring kWow = L"HKLM\\Software\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
-void reg_add(const std::wstring& key, const std::wstring& value, const std::wstring& type, const std::wstring& data) {
+void reg_add(const std::wstring& key, const std::wstring& value, const std::wstring& type,
+             const std::wstring& data) {
   ASSERT_EQ(test::run_and_wait(L"reg.exe", {L"add", key, L"/v", value, L"/t", type, L"/d", data, L"/f"}), 0)
       << "reg add " << std::string(key.begin(), key.end());
 }

@@ -13,7 +13,9 @@ using namespace corvane;
 
 namespace {
 
-std::filesystem::path launcher() { return test::program_folder().parent_path().parent_path() / "corvane.exe"; }
+std::filesystem::path launcher() {
+  return test::program_folder().parent_path().parent_path() / "corvane.exe";
+}
 
 std::wstring version_string(const std::vector<char>& info, const std::wstring& name) {
   void* value = nullptr;
@@ -54,7 +56,8 @@ TEST(Resources, VersionInformationNamesCorvane040) {
 }
 
 TEST(Resources, IconGroupHoldsSixPngImagesAndTheManifestCommonControls6) {
-  HMODULE module = LoadLibraryExW(launcher().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  HMODULE module =
+      LoadLibraryExW(launcher().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   ASSERT_TRUE(module);
   HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(32512), MAKEINTRESOURCEW(14));
   ASSERT_TRUE(group);

@@ -14,7 +14,9 @@ using namespace corvane;
 
 namespace {
 
-std::wstring launcher() { return (test::program_folder().parent_path().parent_path() / "corvane.exe").wstring(); }
+std::wstring launcher() {
+  return (test::program_folder().parent_path().parent_path() / "corvane.exe").wstring();
+}
 
 struct Outcome {
   DWORD status = 0;
@@ -51,7 +53,8 @@ Outcome start_launcher() {
   std::thread reader([&] {
     char buffer[512];
     DWORD got = 0;
-    while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) outcome.error_output.append(buffer, got);
+    while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0)
+      outcome.error_output.append(buffer, got);
   });
 
   HWND box = nullptr;
@@ -89,6 +92,7 @@ TEST(RuntimeMissing, LauncherSaysWhyOnStandardErrorAndInABoxAndEndsWith101) {
     EXPECT_NE(outcome.error_output.find("WebView2"), std::string::npos) << outcome.error_output;
     ASSERT_TRUE(outcome.box_shown) << "run " << run;
     EXPECT_NE(outcome.box_text.find(L"Microsoft Edge WebView2 Runtime"), std::wstring::npos);
-    EXPECT_NE(outcome.box_text.find(L"https://developer.microsoft.com/microsoft-edge/webview2/"), std::wstring::npos);
+    EXPECT_NE(outcome.box_text.find(L"https://developer.microsoft.com/microsoft-edge/webview2/"),
+              std::wstring::npos);
   }
 }

@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "platform/windows/handles.h"
 #include "platform/handover.h"
+#include "platform/windows/handles.h"
 #include "platform/windows/wide.h"
 #include "test_support.h"
 
@@ -35,7 +35,8 @@ class SingleInstance : public ::testing::Test {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
-    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+    ASSERT_TRUE(
+        CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
     CloseHandle(info.hThread);
     first_.reset(info.hProcess);
     ASSERT_TRUE(test::wait_until([&] { return output() == "first\n"; })) << output();
@@ -68,15 +69,28 @@ TEST_F(SingleInstance, LaterLaunchesHandOverAndEndWithStatusZero) {
   EXPECT_EQ(test::run_and_wait(probe(), {L"--quit"}), 0);
   ASSERT_EQ(WaitForSingleObject(first_.get(), 30000), WAIT_OBJECT_0);
 
-  EXPECT_EQ(output(), "first\n"
-                      "handover " + cwd + "|" + program + "|corvane://auth?token=abc\n"
-                      "url corvane://auth?token=abc\n"
-                      "handover " + cwd + "|" + program + "\n"
-                      "handover " + cwd + "|" + program + "|https://example.com/\n"
-                      "handover " + cwd + "|" + program + "|corvane://auth?token=b|more\n"
-                      "handover " + cwd + "|" + program + "|corvane://x|y\n"
-                      "handover " + cwd + "|" + program + "|--quit\n"
-                      "ended\n");
+  EXPECT_EQ(output(),
+            "first\n"
+            "handover " +
+                cwd + "|" + program +
+                "|corvane://auth?token=abc\n"
+                "url corvane://auth?token=abc\n"
+                "handover " +
+                cwd + "|" + program +
+                "\n"
+                "handover " +
+                cwd + "|" + program +
+                "|https://example.com/\n"
+                "handover " +
+                cwd + "|" + program +
+                "|corvane://auth?token=b|more\n"
+                "handover " +
+                cwd + "|" + program +
+                "|corvane://x|y\n"
+                "handover " +
+                cwd + "|" + program +
+                "|--quit\n"
+                "ended\n");
 
   // The first instance has ended and released the mutex: the next launch owns it.
   test::write_file(out_, "");

@@ -7,14 +7,14 @@
 #include <shlobj.h>
 
 #include "platform/folders.h"
+#include "platform/installer_start.h"
 #include "platform/os_error.h"
 #include "platform/process.h"
 #include "platform/windows/handles.h"
-#include "platform/installer_start.h"
 #include "platform/windows/shell_open.h"
-#include "update/installer_command.h"
 #include "platform/windows/wide.h"
 #include "test_support.h"
+#include "update/installer_command.h"
 
 using namespace corvane;
 using corvane::test::TempFolder;
@@ -23,8 +23,8 @@ namespace {
 
 std::string system_message(DWORD code) {
   wchar_t buffer[512];
-  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                                      buffer, 512, nullptr);
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                      code, 0, buffer, 512, nullptr);
   std::string text = platform::win::narrow(std::wstring_view(buffer, length));
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
   return text;
@@ -193,7 +193,8 @@ TEST(ShellOpen, UpdateInstallerReceivesExactlyTheParameters) {
   SetEnvironmentVariableW(L"CORVANE_RECORD", nullptr);
   ASSERT_TRUE(started) << started.error();
   ASSERT_TRUE(test::wait_until([&] { return !test::read_file(record).empty(); }));
-  EXPECT_EQ(test::read_file(record), "\"" + platform::win::narrow(installer.wstring()) + "\" /P /R /UPDATE /ARGS\n");
+  EXPECT_EQ(test::read_file(record),
+            "\"" + platform::win::narrow(installer.wstring()) + "\" /P /R /UPDATE /ARGS\n");
 
   EXPECT_FALSE(platform::win::shell_open(folder.path() / "missing.exe", ""));
 }
@@ -210,8 +211,9 @@ TEST(ShellOpen, UpdaterCommandLineWithStartupArgumentsReachesTheInstaller) {
   SetEnvironmentVariableW(L"CORVANE_RECORD", nullptr);
   ASSERT_TRUE(started) << started.error();
   ASSERT_TRUE(test::wait_until([&] { return !test::read_file(record).empty(); }));
-  EXPECT_EQ(test::read_file(record), "\"" + platform::win::narrow(installer.wstring()) +
-                                         "\" /P /R /UPDATE /ARGS \"C:\\My Files\\\\\" \"corvane://auth?token=a\"\n");
+  EXPECT_EQ(test::read_file(record),
+            "\"" + platform::win::narrow(installer.wstring()) +
+                "\" /P /R /UPDATE /ARGS \"C:\\My Files\\\\\" \"corvane://auth?token=a\"\n");
 }
 
 TEST(ShellOpen, MsiexecLivesInSystemRoot) {

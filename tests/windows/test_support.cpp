@@ -30,15 +30,16 @@ std::filesystem::path program_folder() {
   return std::filesystem::path(std::wstring(buffer, length)).parent_path();
 }
 
-int run_and_wait(const std::wstring& program, const std::vector<std::wstring>& args, std::chrono::seconds limit) {
+int run_and_wait(const std::wstring& program, const std::vector<std::wstring>& args,
+                 std::chrono::seconds limit) {
   std::vector<std::wstring> all{program};
   all.insert(all.end(), args.begin(), args.end());
   std::wstring line = platform::win::join_arguments(all);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                      &info))
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                      &startup, &info))
     return -1;
   platform::win::UniqueHandle process(info.hProcess), thread(info.hThread);
   if (WaitForSingleObject(info.hProcess, static_cast<DWORD>(limit.count() * 1000)) != WAIT_OBJECT_0) {
@@ -54,7 +55,8 @@ bool process_running(const std::wstring& image) {
   platform::win::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof(entry);
-  for (bool more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry))
+  for (bool more = Process32FirstW(snapshot.get(), &entry); more;
+       more = Process32NextW(snapshot.get(), &entry))
     if (_wcsicmp(entry.szExeFile, image.c_str()) == 0) return true;
   return false;
 }

@@ -23,7 +23,10 @@ TEST(Wide, ReplacesWhatCannotBeDecoded) {
   } cases[] = {
       {"plain", L"plain"},
       {"caf\xC3\xA9 \xF0\x9F\x98\x80", L"caf\u00E9 \U0001F600"},
-      {"a\xFF" "b", L"a\uFFFD" L"b"},           // a byte that never starts a sequence
+      {"a\xFF"
+       "b",
+       L"a\uFFFD"
+       L"b"},                                   // a byte that never starts a sequence
       {"\xE2\x82", L"\uFFFD"},                  // truncated sequence
       {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
       {"\xC0\xAF", L"\uFFFD\uFFFD"},            // overlong form
@@ -55,7 +58,12 @@ TEST(RegistryString, DecodesOnlyStringTypes) {
       {REG_SZ, utf16_bytes(std::wstring(L"Notes\0\0", 7)), "Notes"},
       {REG_EXPAND_SZ, utf16_bytes(std::wstring(L"%ProgramFiles%\\x.exe\0", 21)), "%ProgramFiles%\\x.exe"},
       {REG_MULTI_SZ, utf16_bytes(std::wstring(L"one\0two\0\0", 9)), "one\ntwo"},
-      {REG_SZ, utf16_bytes(std::wstring(L"a\xDC00" L"b", 3)), "a\xEF\xBF\xBD" "b"},
+      {REG_SZ,
+       utf16_bytes(std::wstring(L"a\xDC00"
+                                L"b",
+                                3)),
+       "a\xEF\xBF\xBD"
+       "b"},
       {REG_SZ, utf16_bytes(L"ok", true), "ok"},  // an odd final byte is dropped
       {REG_SZ, {}, ""},
       {REG_DWORD, {1, 0, 0, 0}, std::nullopt},
@@ -89,15 +97,13 @@ TEST(Url, ResolvesRedirectLocations) {
   struct Case {
     std::string base, location, result;
   } cases[] = {
-      {"http://a:1/x/y?q", "http://b/z", "http://b/z"},
-      {"http://a:1/x/y?q", "//b:2/z", "http://b:2/z"},
-      {"https://a/x/y", "/z?k=v", "https://a/z?k=v"},
-      {"https://a/x/y?q", "z", "https://a/x/z"},
-      {"https://a/x/y", "?p", "https://a/x/y?p"},
-      {"https://a", "z", "https://a/z"},
+      {"http://a:1/x/y?q", "http://b/z", "http://b/z"}, {"http://a:1/x/y?q", "//b:2/z", "http://b:2/z"},
+      {"https://a/x/y", "/z?k=v", "https://a/z?k=v"},   {"https://a/x/y?q", "z", "https://a/x/z"},
+      {"https://a/x/y", "?p", "https://a/x/y?p"},       {"https://a", "z", "https://a/z"},
       {"https://a/x", "file:///C:/x", "file:///C:/x"},
   };
-  for (const auto& c : cases) EXPECT_EQ(net::win::resolve_location(c.base, c.location), c.result) << c.location;
+  for (const auto& c : cases)
+    EXPECT_EQ(net::win::resolve_location(c.base, c.location), c.result) << c.location;
 }
 
 TEST(Url, ParsesOnlyHttpAndHttps) {

@@ -1,8 +1,8 @@
+#include "bridge/main_thread.h"
+
 #include <glib.h>
 
 #include <memory>
-
-#include "bridge/main_thread.h"
 
 namespace corvane::bridge {
 

@@ -1,3 +1,5 @@
+#include "bridge/main_thread.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <map>
 #include <mutex>
 
-#include "bridge/main_thread.h"
 #include "bridge/windows/main_thread.h"
 
 namespace corvane::bridge {
@@ -90,7 +91,8 @@ void run_on_main(std::function<void()> task) {
 void run_on_main_after(std::chrono::milliseconds delay, std::function<void()> task) {
   run_on_main([delay, task = std::move(task)]() mutable {
     const UINT_PTR id = next_timer++;
-    const auto ms = static_cast<UINT>(std::max<std::chrono::milliseconds::rep>(delay.count(), USER_TIMER_MINIMUM));
+    const auto ms =
+        static_cast<UINT>(std::max<std::chrono::milliseconds::rep>(delay.count(), USER_TIMER_MINIMUM));
     if (task_window == nullptr || SetTimer(task_window, id, ms, nullptr) == 0) {
       task();  // no timer to be had: late is better than never
       return;

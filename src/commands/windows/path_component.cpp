@@ -1,4 +1,5 @@
 #include "commands/path_component.h"
+
 #include "commands/unicode_text.h"
 
 namespace corvane {

@@ -19,8 +19,8 @@ std::u32string lower_code_point(char32_t c) {
     units[0] = static_cast<wchar_t>(c);
   }
   wchar_t lowered[4];
-  const int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, units, count, lowered, 4, nullptr,
-                                   nullptr, 0);
+  const int length =
+      LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, units, count, lowered, 4, nullptr, nullptr, 0);
   if (length == 1) return std::u32string(1, static_cast<char32_t>(lowered[0]));
   if (length == 2 && lowered[0] >= 0xD800 && lowered[0] <= 0xDBFF)
     return std::u32string(1, 0x10000 + ((static_cast<char32_t>(lowered[0]) - 0xD800) << 10) +

@@ -1,10 +1,10 @@
+#include "crypto/blake2b.h"
+
 #include <openssl/evp.h>
 
 #include <memory>
 #include <new>
 #include <stdexcept>
-
-#include "crypto/blake2b.h"
 
 namespace corvane::crypto {
 

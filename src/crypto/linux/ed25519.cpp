@@ -1,8 +1,8 @@
+#include "crypto/ed25519.h"
+
 #include <openssl/evp.h>
 
 #include <memory>
-
-#include "crypto/ed25519.h"
 
 namespace corvane::crypto {
 namespace {

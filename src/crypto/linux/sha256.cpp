@@ -1,8 +1,8 @@
+#include "crypto/sha256.h"
+
 #include <openssl/evp.h>
 
 #include <stdexcept>
-
-#include "crypto/sha256.h"
 
 namespace corvane::crypto {
 

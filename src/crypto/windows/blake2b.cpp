@@ -1,6 +1,7 @@
+#include "crypto/blake2b.h"
+
 #include <sodium.h>
 
-#include "crypto/blake2b.h"
 #include "crypto/windows/sodium.h"
 
 namespace corvane::crypto {

@@ -1,4 +1,5 @@
 #include "crypto/ed25519.h"
+
 #include "crypto/windows/sodium.h"
 
 namespace corvane::crypto {

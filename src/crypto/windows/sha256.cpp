@@ -1,4 +1,5 @@
 #include "crypto/sha256.h"
+
 #include "crypto/windows/sha256_bcrypt.h"
 
 namespace corvane::crypto {

@@ -2,6 +2,8 @@
 // curl, so that which addresses are reached, how often, and where the
 // Authorization header goes are decided in one visible place instead of by the
 // behaviour of whichever libcurl version is installed.
+#include "net/http_client.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -9,15 +11,14 @@
 #include <charconv>
 #include <chrono>
 #include <exception>
-#include <new>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/build_config.h"
-#include "net/http_client.h"
 
 namespace corvane::net {
 namespace {
@@ -115,7 +116,8 @@ Result<void> guarded(Call&& call) noexcept {
 }
 
 Result<void> check_head(const Exchange& ex, const ResponseHead& head) {
-  if (ex.limits->max_body_bytes != 0 && head.content_length && *head.content_length > ex.limits->max_body_bytes) {
+  if (ex.limits->max_body_bytes != 0 && head.content_length &&
+      *head.content_length > ex.limits->max_body_bytes) {
     return fail(too_large_text(ex.limits->max_body_bytes));
   }
   return (*ex.on_head)(head);
@@ -288,7 +290,8 @@ Result<void> get(const Request& request, const HeadHandler& on_head, const Chunk
     if (request.refuse_https_to_http) {
       const auto from = origin_of(url);
       const auto to = origin_of(next);
-      if (!from || !to || (from->scheme == "https" && to->scheme != "https")) return fail(std::string(kHttpsToHttp));
+      if (!from || !to || (from->scheme == "https" && to->scheme != "https"))
+        return fail(std::string(kHttpsToHttp));
     }
     url = next;
   }

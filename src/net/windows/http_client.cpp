@@ -1,6 +1,7 @@
+#include "net/http_client.h"
+
 #include <vector>
 
-#include "net/http_client.h"
 #include "net/windows/proxy.h"
 #include "net/windows/url.h"
 #include "net/windows/winhttp_handle.h"
@@ -59,7 +60,8 @@ Result<Exchange> send(const std::string& url_text, const win::Url& url, const st
                       const Limits& limits) {
   Exchange ex;
   const auto proxy = win::proxy_for(url);
-  ex.session.reset(WinHttpOpen(nullptr, proxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+  ex.session.reset(WinHttpOpen(nullptr,
+                               proxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                                proxy ? proxy->c_str() : WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
   if (!ex.session) return fail(win::winhttp_error("error creating the HTTP session"));
   // A slow download of a large installer goes on as long as bytes arrive; a
@@ -79,10 +81,12 @@ Result<Exchange> send(const std::string& url_text, const win::Url& url, const st
   WinHttpSetOption(ex.request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &disable, sizeof(disable));
   std::wstring header_block;
   for (const auto& h : headers) header_block += platform::win::widen(h.name + ": " + h.value + "\r\n");
-  if (!WinHttpSendRequest(ex.request.get(), header_block.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : header_block.c_str(),
+  if (!WinHttpSendRequest(ex.request.get(),
+                          header_block.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : header_block.c_str(),
                           header_block.empty() ? 0 : DWORD(-1L), WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
     return fail(transfer_error(context, connect_timeout_text(limits.connect)));
-  if (!WinHttpReceiveResponse(ex.request.get(), nullptr)) return fail(transfer_error(context, stalled_text(limits.stall)));
+  if (!WinHttpReceiveResponse(ex.request.get(), nullptr))
+    return fail(transfer_error(context, stalled_text(limits.stall)));
   DWORD status = 0;
   DWORD size = sizeof(status);
   if (!WinHttpQueryHeaders(ex.request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
@@ -136,7 +140,8 @@ Result<void> get(const Request& request, const HeadHandler& on_head, const Chunk
     }
     ResponseHead head{exchange->status, content_length(exchange->request.get())};
     const std::uint64_t max_body = request.limits.max_body_bytes;
-    if (max_body != 0 && head.content_length && *head.content_length > max_body) return fail(too_large_text(max_body));
+    if (max_body != 0 && head.content_length && *head.content_length > max_body)
+      return fail(too_large_text(max_body));
     if (auto accepted = on_head(head); !accepted) return accepted;
     const std::string stalled = stalled_text(request.limits.stall);
     std::vector<std::uint8_t> buffer;
@@ -152,9 +157,11 @@ Result<void> get(const Request& request, const HeadHandler& on_head, const Chunk
         return fail(transfer_error("error decoding response body", stalled));
       if (read == 0) return {};
       received += read;
-      if (head.content_length && received > *head.content_length) return fail(std::string(kLongerThanAnnounced));
+      if (head.content_length && received > *head.content_length)
+        return fail(std::string(kLongerThanAnnounced));
       if (max_body != 0 && received > max_body) return fail(too_large_text(max_body));
-      if (auto accepted = on_chunk(std::span<const std::uint8_t>(buffer.data(), read)); !accepted) return accepted;
+      if (auto accepted = on_chunk(std::span<const std::uint8_t>(buffer.data(), read)); !accepted)
+        return accepted;
     }
   }
 }

@@ -51,8 +51,8 @@ bool bypassed(const std::wstring& host) {
 }  // namespace
 
 std::optional<std::wstring> proxy_for(const Url& url) {
-  std::wstring proxy = url.https ? first_env({L"HTTPS_PROXY", L"https_proxy"})
-                                 : first_env({L"HTTP_PROXY", L"http_proxy"});
+  std::wstring proxy =
+      url.https ? first_env({L"HTTPS_PROXY", L"https_proxy"}) : first_env({L"HTTP_PROXY", L"http_proxy"});
   if (proxy.empty()) proxy = first_env({L"ALL_PROXY", L"all_proxy"});
   if (proxy.empty() || bypassed(url.host)) return std::nullopt;
   // WinHTTP wants "host:port"; a scheme prefix and a trailing slash are dropped.

@@ -28,7 +28,8 @@ Result<Url> parse_url(const std::string& text) {
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof(parts);
   parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = DWORD(-1);
-  if (!WinHttpCrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts) || parts.dwHostNameLength == 0)
+  if (!WinHttpCrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts) ||
+      parts.dwHostNameLength == 0)
     return fail("invalid URL: " + text);
   Url url;
   url.https = parts.nScheme == INTERNET_SCHEME_HTTPS;
@@ -37,7 +38,8 @@ Result<Url> parse_url(const std::string& text) {
   url.path_and_query.assign(parts.lpszUrlPath ? parts.lpszUrlPath : L"", parts.dwUrlPathLength);
   if (parts.lpszExtraInfo) url.path_and_query.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
   // A fragment is never sent.
-  if (const auto hash = url.path_and_query.find(L'#'); hash != std::wstring::npos) url.path_and_query.resize(hash);
+  if (const auto hash = url.path_and_query.find(L'#'); hash != std::wstring::npos)
+    url.path_and_query.resize(hash);
   if (url.path_and_query.empty() || url.path_and_query[0] != L'/') url.path_and_query.insert(0, L"/");
   return url;
 }

@@ -1,12 +1,13 @@
 // XDG base directories stand in for the Windows per-user folders: the data home
 // for RoamingAppData, the config home for %APPDATA%. Relative values are
 // ignored, as the XDG rules require.
+#include "platform/folders.h"
+
 #include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "core/build_config.h"
-#include "platform/folders.h"
 
 namespace corvane::platform {
 namespace {

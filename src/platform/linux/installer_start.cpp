@@ -1,3 +1,5 @@
+#include "platform/installer_start.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <unistd.h>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/installer_start.h"
 #include "platform/linux/spawn_lock.h"
 
 extern char** environ;

@@ -1,9 +1,9 @@
+#include "platform/memory_advice.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
-
-#include "platform/memory_advice.h"
 
 namespace corvane::platform {
 

@@ -1,11 +1,12 @@
 // Opening with the desktop's default handler goes through xdg-open, started
 // with an argument vector (never a shell) and reaped by GLib.
+#include "platform/opener.h"
+
 #include <glib.h>
 
 #include <memory>
 #include <shared_mutex>
 
-#include "platform/opener.h"
 #include "platform/linux/spawn_lock.h"
 
 namespace corvane::platform {

@@ -1,8 +1,8 @@
+#include "platform/os_error.h"
+
 #include <cerrno>
 #include <cstring>
 #include <string>
-
-#include "platform/os_error.h"
 
 namespace corvane::platform {
 

@@ -1,3 +1,5 @@
+#include "platform/output_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,9 +9,8 @@
 #include <shared_mutex>
 #include <utility>
 
-#include "platform/os_error.h"
-#include "platform/output_file.h"
 #include "platform/linux/spawn_lock.h"
+#include "platform/os_error.h"
 
 namespace corvane::platform {
 

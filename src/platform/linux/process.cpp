@@ -5,6 +5,8 @@
 // keeps exited programs from lingering as zombies without touching any other
 // child of the process (SIGCHLD stays as it is, so GLib and others that wait
 // for their own children keep working).
+#include "platform/process.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -17,9 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/os_error.h"
-#include "platform/process.h"
 #include "platform/linux/spawn_lock.h"
+#include "platform/os_error.h"
 
 extern char** environ;
 

@@ -1,10 +1,11 @@
+#include "platform/relaunch.h"
+
 #include <spawn.h>
 
 #include <cerrno>
 #include <cstring>
 #include <shared_mutex>
 
-#include "platform/relaunch.h"
 #include "platform/linux/spawn_lock.h"
 
 extern char** environ;

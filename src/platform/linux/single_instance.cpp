@@ -9,6 +9,8 @@
 //
 // The runtime dir is $XDG_RUNTIME_DIR, or a private 0700 folder under /tmp
 // named for the user. Both sides check that the peer runs as the same user.
+#include "platform/single_instance.h"
+
 #include <fcntl.h>
 #include <glib-unix.h>
 #include <glib.h>
@@ -28,7 +30,6 @@
 #include <optional>
 
 #include "platform/handover.h"
-#include "platform/single_instance.h"
 
 namespace corvane::platform {
 namespace {

@@ -1,7 +1,8 @@
+#include "platform/staged_file.h"
+
 #include <cstdio>
 
 #include "platform/os_error.h"
-#include "platform/staged_file.h"
 
 namespace corvane::platform {
 

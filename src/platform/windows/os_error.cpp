@@ -1,8 +1,9 @@
+#include "platform/os_error.h"
+
 #include <windows.h>
 
 #include <string>
 
-#include "platform/os_error.h"
 #include "platform/windows/wide.h"
 
 namespace corvane::platform {

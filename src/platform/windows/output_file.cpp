@@ -1,7 +1,8 @@
+#include "platform/output_file.h"
+
 #include <windows.h>
 
 #include "platform/os_error.h"
-#include "platform/output_file.h"
 
 namespace corvane::platform {
 namespace {

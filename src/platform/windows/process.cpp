@@ -71,10 +71,11 @@ void end_app_processes(const std::filesystem::path& app_folder) {
   entry.dwSize = sizeof(entry);
   const DWORD self = GetCurrentProcessId();
   std::vector<win::UniqueHandle> ended;
-  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+       more = Process32NextW(snapshot.get(), &entry)) {
     if (entry.th32ProcessID == self || entry.th32ProcessID == 0) continue;
-    win::UniqueHandle process(
-        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID));
+    win::UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE,
+                                          FALSE, entry.th32ProcessID));
     if (!process.get()) continue;
     const std::wstring image = lower(image_path(process.get()));
     if (image.empty() || !image.starts_with(prefix)) continue;

@@ -1,7 +1,8 @@
+#include "platform/relaunch.h"
+
 #include <windows.h>
 
 #include "platform/os_error.h"
-#include "platform/relaunch.h"
 #include "platform/windows/command_line.h"
 #include "platform/windows/wide.h"
 
@@ -19,8 +20,8 @@ Result<void> start_new_copy(const std::vector<std::string>& args) {
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, nullptr,
-                      nullptr, &startup, &info))
+  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                      nullptr, nullptr, &startup, &info))
     return fail(last_os_error_text());
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);

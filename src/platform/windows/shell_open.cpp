@@ -11,9 +11,9 @@ namespace corvane::platform::win {
 
 Result<void> shell_open(const std::filesystem::path& program, const std::string& parameters) {
   const std::wstring wide_parameters = widen(parameters);
-  const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", program.c_str(),
-                                                              wide_parameters.empty() ? nullptr : wide_parameters.c_str(),
-                                                              nullptr, SW_SHOWNORMAL));
+  const auto result = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"open", program.c_str(),
+                    wide_parameters.empty() ? nullptr : wide_parameters.c_str(), nullptr, SW_SHOWNORMAL));
   if (result <= 32) return fail(last_os_error_text());
   return {};
 }

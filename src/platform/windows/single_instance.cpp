@@ -1,10 +1,11 @@
+#include "platform/single_instance.h"
+
 #include <windows.h>
 
 #include <string>
 
-#include "platform/single_instance.h"
-#include "platform/windows/handles.h"
 #include "platform/handover.h"
+#include "platform/windows/handles.h"
 #include "platform/windows/wide.h"
 
 namespace corvane::platform {
@@ -15,7 +16,9 @@ namespace {
 class WindowsSingleInstance final : public SingleInstance {
  public:
   WindowsSingleInstance(win::UniqueHandle mutex, std::wstring class_name, SecondLaunch on_second_launch)
-      : mutex_(std::move(mutex)), class_name_(std::move(class_name)), on_second_launch_(std::move(on_second_launch)) {}
+      : mutex_(std::move(mutex)),
+        class_name_(std::move(class_name)),
+        on_second_launch_(std::move(on_second_launch)) {}
 
   ~WindowsSingleInstance() override {
     if (window_) DestroyWindow(window_);
@@ -69,7 +72,8 @@ LRESULT CALLBACK WindowsSingleInstance::window_proc(HWND window, UINT message, W
       // Only the cbData bytes the system copied over may be read; the text
       // ends at its first NUL or there, whichever comes first.
       const std::string_view bytes =
-          data->lpData ? std::string_view(static_cast<const char*>(data->lpData), data->cbData) : std::string_view();
+          data->lpData ? std::string_view(static_cast<const char*>(data->lpData), data->cbData)
+                       : std::string_view();
       auto handover = decode_handover(bytes);
       if (self->on_second_launch_) self->on_second_launch_(std::move(handover.args), std::move(handover.cwd));
       return TRUE;

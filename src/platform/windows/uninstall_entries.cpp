@@ -1,9 +1,10 @@
+#include "platform/uninstall_entries.h"
+
 #include <windows.h>
 
 #include <array>
 #include <vector>
 
-#include "platform/uninstall_entries.h"
 #include "platform/windows/handles.h"
 #include "platform/windows/registry_value.h"
 
@@ -36,7 +37,8 @@ std::optional<std::string> read_string(HKEY key, const wchar_t* name) {
   for (int attempt = 0; attempt < 4; ++attempt) {
     DWORD type = 0;
     DWORD size = static_cast<DWORD>(data.size());
-    const LONG status = RegQueryValueExW(key, name, nullptr, &type, data.empty() ? nullptr : data.data(), &size);
+    const LONG status =
+        RegQueryValueExW(key, name, nullptr, &type, data.empty() ? nullptr : data.data(), &size);
     if (status == ERROR_SUCCESS && (!data.empty() || size == 0)) {
       data.resize(size);
       return win::decode_registry_string(type, data);
@@ -55,7 +57,8 @@ bool visit_location(const Location& location, const UninstallVisitor& visit) {
   for (DWORD index = 0;; ++index) {
     wchar_t name[256];
     DWORD name_length = 256;
-    const LONG status = RegEnumKeyExW(parent.get(), index, name, &name_length, nullptr, nullptr, nullptr, nullptr);
+    const LONG status =
+        RegEnumKeyExW(parent.get(), index, name, &name_length, nullptr, nullptr, nullptr, nullptr);
     if (status == ERROR_NO_MORE_ITEMS) return true;
     if (status != ERROR_SUCCESS) continue;
     const auto entry_key = open_key(parent.get(), name);

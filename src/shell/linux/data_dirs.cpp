@@ -2,7 +2,6 @@
 
 #include <glib.h>
 
-
 namespace corvane::shell {
 
 // GLib reads XDG_DATA_HOME / XDG_CACHE_HOME and falls back to ~/.local/share

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "core/build_config.h"
 #include "bridge/scripts.h"
+#include "core/build_config.h"
 #include "shell/linux/data_dirs.h"
 #include "shell/linux/page_scheme.h"
 #include "shell/shell.h"

@@ -2,9 +2,9 @@
 // Small COM objects of our own: the completion and event handlers WebView2
 // calls back, each wrapping one std::function, with a reference count that
 // is safe to touch from any thread.
-#include <windows.h>
 #include <objbase.h>
 #include <unknwn.h>
+#include <windows.h>
 
 #include <atomic>
 #include <functional>

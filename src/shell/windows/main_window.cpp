@@ -30,10 +30,10 @@ bool register_class(WNDPROC procedure) {
     window_class.hbrBackground = CreateSolidBrush(kPageBackground);
     window_class.lpszClassName = kClassName;
     // The application icon group (32512), in the sizes the shell asks for.
-    window_class.hIcon = static_cast<HICON>(LoadImageW(window_class.hInstance, MAKEINTRESOURCEW(32512),
-                                                       IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
-    window_class.hIconSm = static_cast<HICON>(LoadImageW(window_class.hInstance, MAKEINTRESOURCEW(32512),
-                                                         IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+    window_class.hIcon = static_cast<HICON>(
+        LoadImageW(window_class.hInstance, MAKEINTRESOURCEW(32512), IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
+    window_class.hIconSm = static_cast<HICON>(
+        LoadImageW(window_class.hInstance, MAKEINTRESOURCEW(32512), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
     return RegisterClassExW(&window_class) != 0;
   }();
   return registered;
@@ -58,8 +58,8 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const WindowSettings& set
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   const int x = work.left + ((work.right - work.left) - size.cx) / 2;
   const int y = work.top + ((work.bottom - work.top) - size.cy) / 2;
-  self->window_ = CreateWindowExW(kExStyle, kClassName, settings.title.c_str(), kStyle, x, y, size.cx, size.cy,
-                                  nullptr, nullptr, GetModuleHandleW(nullptr), self.get());
+  self->window_ = CreateWindowExW(kExStyle, kClassName, settings.title.c_str(), kStyle, x, y, size.cx,
+                                  size.cy, nullptr, nullptr, GetModuleHandleW(nullptr), self.get());
   if (!self->window_) return fail(platform::last_os_error_text());
   ShowWindow(self->window_, SW_SHOWNORMAL);
   UpdateWindow(self->window_);

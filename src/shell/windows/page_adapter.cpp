@@ -60,7 +60,8 @@ std::string path_of(std::string_view uri) {
 }  // namespace
 
 bool is_own_origin(std::wstring_view uri) {
-  return uri.starts_with(kPageOrigin) && (uri.size() == kPageOrigin.size() || uri[kPageOrigin.size()] == L'/');
+  return uri.starts_with(kPageOrigin) &&
+         (uri.size() == kPageOrigin.size() || uri[kPageOrigin.size()] == L'/');
 }
 
 AssetAnswer answer_asset(const assets::Table& table, std::string_view uri) {
@@ -121,10 +122,9 @@ HRESULT PageAdapter::on_web_message(ICoreWebView2WebMessageReceivedEventArgs* ar
   // message claims.
   const bool own = is_own_origin(source.view());
   std::weak_ptr<PageAdapter> weak = weak_from_this();
-  host_->handle_message(*utf8, acl::Caller{kMainWindowLabel, own},
-                        [weak, id](std::string reply_text) {
-                          if (auto self = weak.lock()) self->send_reply(id, reply_text);
-                        });
+  host_->handle_message(*utf8, acl::Caller{kMainWindowLabel, own}, [weak, id](std::string reply_text) {
+    if (auto self = weak.lock()) self->send_reply(id, reply_text);
+  });
   return S_OK;
 }
 
@@ -141,8 +141,9 @@ HRESULT PageAdapter::on_resource_request(ICoreWebView2Environment* environment,
   if (!stream) return E_OUTOFMEMORY;
   const std::wstring headers = L"Content-Type: " + widen(answer.content_type);
   ComPtr<ICoreWebView2WebResourceResponse> response;
-  const HRESULT made = environment->CreateWebResourceResponse(
-      stream.get(), answer.status, answer.status == 200 ? L"OK" : L"Not Found", headers.c_str(), response.put());
+  const HRESULT made = environment->CreateWebResourceResponse(stream.get(), answer.status,
+                                                              answer.status == 200 ? L"OK" : L"Not Found",
+                                                              headers.c_str(), response.put());
   if (FAILED(made)) return made;
   return args->put_Response(response.get());
 }

@@ -38,7 +38,9 @@ Result<CreateEnvironmentFunction> load_webview2_loader() {
   // By full path, so no other folder on the search path can supply it.
   const auto path = executable_folder() / L"WebView2Loader.dll";
   HMODULE loader = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (!loader) return fail("cannot load " + platform::win::narrow(path.wstring()) + ": " + platform::last_os_error_text());
+  if (!loader)
+    return fail("cannot load " + platform::win::narrow(path.wstring()) + ": " +
+                platform::last_os_error_text());
   // The library stays loaded for the life of the process.
   auto function = reinterpret_cast<CreateEnvironmentFunction>(
       reinterpret_cast<void*>(GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions")));

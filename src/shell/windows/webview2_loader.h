@@ -12,9 +12,9 @@
 
 namespace corvane::shell::win {
 
-using CreateEnvironmentFunction = HRESULT(STDAPICALLTYPE*)(PCWSTR browser_folder, PCWSTR user_data_folder,
-                                                          ICoreWebView2EnvironmentOptions* options,
-                                                          ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
+using CreateEnvironmentFunction = HRESULT(STDAPICALLTYPE*)(
+    PCWSTR browser_folder, PCWSTR user_data_folder, ICoreWebView2EnvironmentOptions* options,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
 
 // CreateCoreWebView2EnvironmentWithOptions from the loader beside the
 // executable; the system's error text when the library or the entry point

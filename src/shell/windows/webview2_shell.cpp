@@ -9,8 +9,8 @@
 #include <optional>
 #include <system_error>
 
-#include "core/build_config.h"
 #include "bridge/windows/main_thread.h"
+#include "core/build_config.h"
 #include "platform/folders.h"
 #include "platform/opener.h"
 #include "platform/windows/wide.h"
@@ -32,25 +32,26 @@ using EnvironmentCompleted = win::Handler<ICoreWebView2CreateCoreWebView2Environ
                                           IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
                                           HRESULT, ICoreWebView2Environment*>;
 using ControllerCompleted = win::Handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
-                                         IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
-                                         ICoreWebView2Controller*>;
-using ScriptAdded = win::Handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
-                                 IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT,
-                                 LPCWSTR>;
-using MessageReceived = win::Handler<ICoreWebView2WebMessageReceivedEventHandler,
-                                     IID_ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
-                                     ICoreWebView2WebMessageReceivedEventArgs*>;
+                                         IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+                                         HRESULT, ICoreWebView2Controller*>;
+using ScriptAdded =
+    win::Handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+                 IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT, LPCWSTR>;
+using MessageReceived =
+    win::Handler<ICoreWebView2WebMessageReceivedEventHandler, IID_ICoreWebView2WebMessageReceivedEventHandler,
+                 ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs*>;
 using ResourceRequested = win::Handler<ICoreWebView2WebResourceRequestedEventHandler,
                                        IID_ICoreWebView2WebResourceRequestedEventHandler, ICoreWebView2*,
                                        ICoreWebView2WebResourceRequestedEventArgs*>;
-using NewWindowRequested = win::Handler<ICoreWebView2NewWindowRequestedEventHandler,
-                                        IID_ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2*,
-                                        ICoreWebView2NewWindowRequestedEventArgs*>;
-using ContentLoading = win::Handler<ICoreWebView2ContentLoadingEventHandler,
-                                    IID_ICoreWebView2ContentLoadingEventHandler, ICoreWebView2*,
-                                    ICoreWebView2ContentLoadingEventArgs*>;
-using CloseRequested = win::Handler<ICoreWebView2WindowCloseRequestedEventHandler,
-                                    IID_ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2*, IUnknown*>;
+using NewWindowRequested =
+    win::Handler<ICoreWebView2NewWindowRequestedEventHandler, IID_ICoreWebView2NewWindowRequestedEventHandler,
+                 ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs*>;
+using ContentLoading =
+    win::Handler<ICoreWebView2ContentLoadingEventHandler, IID_ICoreWebView2ContentLoadingEventHandler,
+                 ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*>;
+using CloseRequested =
+    win::Handler<ICoreWebView2WindowCloseRequestedEventHandler,
+                 IID_ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2*, IUnknown*>;
 
 // Registers a handler made by `make` with `add`, which takes its own reference.
 template <class HandlerType, class Add, class Function>
@@ -89,10 +90,9 @@ class WindowsShell final : public Shell, private win::PageTarget {
     Result<int> outcome = window ? Result<int>(0) : std::unexpected(window.error());
     if (window) {
       window_ = std::move(*window);
-      adapter_ = std::make_shared<win::PageAdapter>(host_, options_.assets, static_cast<win::PageTarget*>(this),
-                                                    [](const std::string& url) {
-                                                      return platform::open_with_default_handler(url);
-                                                    });
+      adapter_ = std::make_shared<win::PageAdapter>(
+          host_, options_.assets, static_cast<win::PageTarget*>(this),
+          [](const std::string& url) { return platform::open_with_default_handler(url); });
       if (auto started = start_web_view(); !started) {
         setup_error_ = started.error();
       } else {
@@ -203,20 +203,25 @@ Result<void> WindowsShell::start_web_view() {
   const std::filesystem::path folder = *data / L"webview";
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (error) return fail("cannot create the web view's data folder " + narrow(folder.wstring()) + ": " + error.message());
+  if (error)
+    return fail("cannot create the web view's data folder " + narrow(folder.wstring()) + ": " +
+                error.message());
 
   auto options = win::ComPtr<ICoreWebView2EnvironmentOptions>::adopt(win::make_environment_options());
-  auto* completed = EnvironmentCompleted::make(
-      [this](HRESULT result, ICoreWebView2Environment* environment) { return on_environment(result, environment); });
+  auto* completed = EnvironmentCompleted::make([this](HRESULT result, ICoreWebView2Environment* environment) {
+    return on_environment(result, environment);
+  });
   const HRESULT started = (*create)(nullptr, folder.c_str(), options.get(), completed);
   completed->Release();
-  if (FAILED(started)) return fail("the WebView2 Runtime could not be started: " + win::hresult_text(started));
+  if (FAILED(started))
+    return fail("the WebView2 Runtime could not be started: " + win::hresult_text(started));
   return {};
 }
 
 HRESULT WindowsShell::on_environment(HRESULT result, ICoreWebView2Environment* environment) {
   if (FAILED(result) || !environment) {
-    fail_setup("the WebView2 Runtime could not be started: " + win::hresult_text(FAILED(result) ? result : E_FAIL));
+    fail_setup("the WebView2 Runtime could not be started: " +
+               win::hresult_text(FAILED(result) ? result : E_FAIL));
     return S_OK;
   }
   if (!window_) return S_OK;

@@ -12,7 +12,8 @@ int wmain(int argc, wchar_t** argv) {
   if (argc != 2) return 2;
   wchar_t parameters[8192] = L"";
   GetEnvironmentVariableW(L"CORVANE_PARAMETERS", parameters, 8192);
-  const auto started = corvane::platform::win::shell_open(argv[1], corvane::platform::win::narrow(parameters));
+  const auto started =
+      corvane::platform::win::shell_open(argv[1], corvane::platform::win::narrow(parameters));
   if (!started) {
     std::fprintf(stderr, "%s\n", started.error().c_str());
     return 1;
