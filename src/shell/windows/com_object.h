@@ -13,16 +13,12 @@
 
 namespace corvane::shell::win {
 
-// Implements `Interface` (one Invoke method, taking `Args...`) and IUnknown.
-// `iid` is the interface's identifier from WebView2.h.
-template <class Interface, const IID& iid, class... Args>
-class Handler final : public Interface {
+// IUnknown for an object that implements one interface, `iid` being its
+// identifier from WebView2.h. A new object holds one reference, which its
+// creator owns.
+template <class Interface, const IID& iid>
+class ComObject : public Interface {
  public:
-  using Function = std::function<HRESULT(Args...)>;
-
-  // A new handler holds one reference, which the caller owns.
-  static Interface* make(Function function) { return new Handler(std::move(function)); }
-
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID wanted, void** out) override {
     if (out == nullptr) return E_POINTER;
     if (IsEqualIID(wanted, IID_IUnknown) || IsEqualIID(wanted, iid)) {
@@ -39,13 +35,28 @@ class Handler final : public Interface {
     if (left == 0) delete this;
     return left;
   }
+
+ protected:
+  virtual ~ComObject() = default;
+
+ private:
+  std::atomic<ULONG> references_{1};
+};
+
+// Implements `Interface` (one Invoke method, taking `Args...`) by calling a
+// function.
+template <class Interface, const IID& iid, class... Args>
+class Handler final : public ComObject<Interface, iid> {
+ public:
+  using Function = std::function<HRESULT(Args...)>;
+
+  static Interface* make(Function function) { return new Handler(std::move(function)); }
+
   HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return function_ ? function_(args...) : S_OK; }
 
  private:
   explicit Handler(Function function) : function_(std::move(function)) {}
-  ~Handler() = default;
 
-  std::atomic<ULONG> references_{1};
   Function function_;
 };
 
