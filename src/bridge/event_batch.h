@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "bridge/protocol.h"
 #include "core/json.h"
 
 namespace corvane::bridge {
@@ -33,7 +34,7 @@ class EventBatch {
 
  private:
   std::mutex mutex_;
-  std::vector<std::pair<std::string, std::string>> queued_;  // name and payload as JSON texts
+  std::vector<EventText> queued_;
   bool delivery_pending_ = false;
   std::chrono::steady_clock::time_point last_delivery_{};
 };

@@ -19,9 +19,32 @@ std::string encode_reply(const Result<Json>& reply) {
   return to_json_text(Json{{"err", reply.error()}});
 }
 
+EventText event_text(std::string_view event, const Json& payload) {
+  return {to_json_text(Json(std::string(event))), to_json_text(payload)};
+}
+
+std::string emit_script(std::span<const EventText> events) {
+  const std::string guard = "window.__CORVANE__ && ";
+  if (events.empty()) return {};
+  if (events.size() == 1) {
+    return guard + "window.__CORVANE__.__emit(" + events[0].name + ", " + events[0].payload + ");";
+  }
+  std::size_t length = 128;
+  for (const auto& e : events) length += e.name.size() + e.payload.size() + 4;
+  std::string script;
+  script.reserve(length);
+  script += guard + "[";
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (i > 0) script += ',';
+    script += '[' + events[i].name + ',' + events[i].payload + ']';
+  }
+  script += "].forEach((e) => window.__CORVANE__.__emit(e[0], e[1]));";
+  return script;
+}
+
 std::string emit_script(std::string_view event, const Json& payload) {
-  return "window.__CORVANE__ && window.__CORVANE__.__emit(" + to_json_text(Json(std::string(event))) + ", " +
-         to_json_text(payload) + ");";
+  const EventText one[] = {event_text(event, payload)};
+  return emit_script(one);
 }
 
 }  // namespace corvane::bridge
