@@ -9,7 +9,7 @@ import { pointPageAt } from '../../test/loopback';
 import { installStandinHost } from '../../test/standinHost';
 
 // A card with state of its own, to see which cards survive a page switch.
-vi.mock('../catalogue/AppCard', () => ({
+vi.mock('../../features/catalogue/AppCard', () => ({
   AppCard({ app, index }: { app: AppRecord; index: number }) {
     const [clicks, setClicks] = useState(0);
     return (
