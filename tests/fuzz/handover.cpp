@@ -3,6 +3,7 @@
 #include "platform/handover.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(corvane::is_utf8(h.cwd));
   for (const auto& arg : h.args) FUZZ_CHECK(arg.find('|') == std::string::npos);
 
-  const std::string_view schemes[] = {corvane::build::kScheme};
+  const std::array<std::string_view, 1> schemes{corvane::build::kScheme};
   const auto url = corvane::deep_link_from_args(h.args, schemes);
   if (url) {
     FUZZ_CHECK(h.args.size() == 2);
