@@ -2,30 +2,57 @@
 // starting it ends at once) followed by a repeated pseudo-random block. The
 // bytes are generated as they are sent, so the server needs no file and little
 // memory. Prints "<port> <sha256>" once it listens.
+//
+// With --hash-only it serves nothing: it times the launcher's SHA-256 over the
+// same bytes in memory on one thread and prints the seconds, the floor under
+// any download that checks the file as it arrives.
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <iostream>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "crypto/sha256.h"
 
-int main(int argc, char** argv) {
-  const std::uint64_t size = argc > 1 ? std::stoull(argv[1]) : (1ull << 30);
+namespace {
+
+std::string file_block() {
   std::string block(1 << 20, '\0');
   std::mt19937_64 random(42);
   for (char& c : block) c = static_cast<char>(random());
   const std::string head = "#!/bin/true\n";
   block.replace(0, head.size(), head);
+  return block;
+}
 
+std::string file_digest(const std::string& block, std::uint64_t size) {
   corvane::crypto::Sha256 hasher;
   for (std::uint64_t sent = 0; sent < size;) {
     const std::uint64_t piece = std::min<std::uint64_t>(block.size(), size - sent);
     hasher.update({reinterpret_cast<const std::uint8_t*>(block.data()), piece});
     sent += piece;
   }
-  const std::string digest = corvane::crypto::to_hex(hasher.finish());
+  return corvane::crypto::to_hex(hasher.finish());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool hash_only = argc > 1 && std::string_view(argv[1]) == "--hash-only";
+  const int size_arg = hash_only ? 2 : 1;
+  const std::uint64_t size = argc > size_arg ? std::stoull(argv[size_arg]) : (1ull << 30);
+  const std::string block = file_block();
+
+  const auto start = std::chrono::steady_clock::now();
+  const std::string digest = file_digest(block, size);
+  if (hash_only) {
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::cout << took.count() << std::endl;
+    return 0;
+  }
 
   httplib::Server server;
   server.Get("/file", [&](const httplib::Request&, httplib::Response& res) {

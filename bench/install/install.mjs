@@ -8,6 +8,8 @@
 // web process during the install, and the page's longest gap between
 // animation frames (a requestAnimationFrame probe). A listener of its own
 // also checks that every download-progress event reaches the page, in order.
+// Each run also times the launcher's SHA-256 alone over the same bytes: the
+// floor under the install, since the launcher checks what it receives.
 import { spawn, spawnSync } from 'node:child_process';
 import { readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
@@ -27,8 +29,17 @@ const TICKS = Number(spawnSync('getconf', ['CLK_TCK']).stdout.toString().trim() 
 const now = () => performance.now();
 const load = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 
+const FILE_SERVER = join(repoRoot, 'build/bench/download/bench_download_server');
+
+// Seconds the launcher's SHA-256 takes over the file's bytes in memory.
+function hashOnlySeconds() {
+  const run = spawnSync(FILE_SERVER, ['--hash-only', String(SIZE)]);
+  if (run.status !== 0) throw new Error('the hash-only run failed');
+  return Number(run.stdout.toString().trim());
+}
+
 async function startFileServer() {
-  const server = spawn(join(repoRoot, 'build/bench/download/bench_download_server'), [String(SIZE)], {
+  const server = spawn(FILE_SERVER, [String(SIZE)], {
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   const line = await new Promise((resolve, reject) => {
@@ -79,14 +90,15 @@ const PROBE = `
   const [app, slug] = arguments;
   const p = { gaps: [], last: performance.now(), clickAt: 0, openAt: 0, events: 0, deliveries: 0, inDelivery: false, deliveryMs: 0, outOfOrder: 0, lastDownloaded: -1, on: true };
   window.__installProbe = p;
+  // The card is found once: searching the whole document in every frame would
+  // cost the web process more than the install it measures.
+  const card = document.evaluate("//*[normalize-space(.)='" + app + "']/ancestor::*[.//button][1]", document, null, 9, null).singleNodeValue;
+  if (!card) throw new Error('no card for ' + app);
   const frame = (t) => {
     // Counted from the probe's start, so a page frozen from the click on shows too.
     p.gaps.push(t - p.last);
     p.last = t;
-    if (p.clickAt && !p.openAt) {
-      const card = document.evaluate("//*[normalize-space(.)='" + app + "']/ancestor::*[.//button][1]", document, null, 9, null).singleNodeValue;
-      if (card && [...card.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Open')) p.openAt = t;
-    }
+    if (p.clickAt && !p.openAt && [...card.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Open')) p.openAt = t;
     if (p.on) requestAnimationFrame(frame);
   };
   requestAnimationFrame(frame);
@@ -202,12 +214,13 @@ try {
   const rows = [];
   for (let run = 1; run <= RUNS; run++) {
     const curlMs = await curlRun(files.url, join(profile.root, 'curl.bin'));
+    const hash = hashOnlySeconds();
     const r = await installRun(launcher, processes);
     const wall = r.wallMs / 1000;
-    const row = { curl: curlMs / 1000, wall, ui: r.cpu[0], web: r.cpu[1], webShare: r.cpu[1] / r.benchWall,
+    const row = { curl: curlMs / 1000, hash, wall, ui: r.cpu[0], web: r.cpu[1], webShare: r.cpu[1] / r.benchWall,
                   gap: r.longestGapMs, over100: r.gapsOver100 };
     rows.push(row);
-    console.log(`run ${run}: curl -o ${fmt(row.curl)} s; launcher click→Open ${fmt(wall)} s (ratio ${fmt(wall / row.curl)});` +
+    console.log(`run ${run}: curl -o ${fmt(row.curl)} s; SHA-256 alone ${fmt(row.hash)} s; launcher click→Open ${fmt(wall)} s (ratio ${fmt(wall / row.curl)});` +
       ` CPU launcher ${fmt(row.ui)} s, web process ${fmt(row.web)} s (${fmt(100 * row.webShare, 0)} % of the wall time);` +
       ` longest frame gap ${fmt(row.gap, 0)} ms over ${r.frames} frames, ${row.over100} gaps over 100 ms;` +
       ` ${r.events} progress events in ${r.deliveries} deliveries taking ${fmt(r.deliveryMs / 1000)} s${r.outOfOrder ? `, ${r.outOfOrder} OUT OF ORDER` : ''}, last at ${r.downloaded} bytes;` +
@@ -227,6 +240,14 @@ try {
       ` launcher CPU ${fmt(median(rows.map((r) => r.ui)))} s (median);` +
       ` longest frame gap ${fmt(Math.max(...rows.map((r) => r.gap)), 0)} ms (goal: none over 100 ms);` +
       ` load average after ${load()}`,
+  );
+  // The launcher checks the file's SHA-256 as it arrives, so no install can be
+  // quicker than the hash alone; curl -o does not hash at all.
+  const bestHash = best(rows.map((r) => r.hash));
+  console.log(
+    `  ceiling: best SHA-256 alone over the file in memory, one thread, ${fmt(bestHash)} s;` +
+      ` best click→Open / that ${fmt(best(rows.map((r) => r.wall)) / bestHash)};` +
+      ` that / best curl -o ${fmt(bestHash / best(rows.map((r) => r.curl)))} (the best ratio any install that checks the file can reach here)`,
   );
 } finally {
   await launcher?.close();

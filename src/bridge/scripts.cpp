@@ -46,8 +46,13 @@ std::string shim_script(std::string_view transport) {
     }
   }
 
+  // A batch of [event, payload] pairs as one JSON text, delivered in order.
+  function __emitAll(text) {
+    for (const [event, payload] of JSON.parse(text)) __emit(event, payload);
+  }
+
   Object.defineProperty(window, "__CORVANE__", {
-    value: Object.freeze({ invoke, listen, __emit }),
+    value: Object.freeze({ invoke, listen, __emit, __emitAll }),
     writable: false,
     configurable: false,
   });

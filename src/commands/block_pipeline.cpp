@@ -7,8 +7,8 @@
 
 namespace corvane {
 
-BlockPipeline::BlockPipeline(Consumer consume, std::size_t block_size, std::size_t block_count)
-    : consume_(std::move(consume)), block_size_(std::max<std::size_t>(block_size, 1)) {
+BlockPipeline::BlockPipeline(Stages stages, std::size_t block_size, std::size_t block_count)
+    : stages_(std::move(stages)), block_size_(std::max<std::size_t>(block_size, 1)) {
   block_count = std::max<std::size_t>(block_count, 1);
   blocks_.resize(block_count);
   for (std::size_t i = 0; i < block_count; ++i) {
@@ -57,17 +57,37 @@ Result<void> BlockPipeline::push(std::span<const std::uint8_t> bytes) {
   return {};
 }
 
+namespace {
+
+// A stage's exception ends the stream like its error would.
+Result<void> run_stage(const BlockPipeline::Consumer& stage, std::span<const std::uint8_t> block) {
+  try {
+    return stage(block);
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+}
+
+}  // namespace
+
 Result<void> BlockPipeline::hand_over() {
   const std::size_t index = *filling_;
   filling_.reset();
-  if (!worker_.joinable()) {
-    Block& block = blocks_[index];
-    auto consumed = consume_({block.bytes.get(), block.used});
+  Block& block = blocks_[index];
+  Result<void> done;
+  if (stages_.pushing) done = run_stage(stages_.pushing, {block.bytes.get(), block.used});
+  if (done && !worker_.joinable()) done = run_stage(stages_.worker, {block.bytes.get(), block.used});
+  if (!done || !worker_.joinable()) {
     block.used = 0;
-    std::lock_guard lock(mutex_);
-    free_.push_back(index);
-    if (!consumed && !error_) error_ = consumed.error();
-    if (error_) return fail(*error_);
+    std::optional<std::string> error;
+    {
+      std::lock_guard lock(mutex_);
+      free_.push_back(index);
+      if (!done && !error_) error_ = done.error();
+      error = error_;
+    }
+    changed_.notify_all();
+    if (error) return fail(*error);
     return {};
   }
   {
@@ -87,12 +107,7 @@ void BlockPipeline::work() {
     full_.pop_front();
     lock.unlock();
     Block& block = blocks_[index];
-    Result<void> consumed;
-    try {
-      consumed = consume_({block.bytes.get(), block.used});
-    } catch (const std::exception& e) {
-      consumed = fail(e.what());
-    }
+    const auto consumed = run_stage(stages_.worker, {block.bytes.get(), block.used});
     block.used = 0;
     lock.lock();
     free_.push_back(index);

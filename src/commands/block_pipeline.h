@@ -1,12 +1,14 @@
 #pragma once
 // Hands a stream of bytes from the thread that receives them to one worker
-// thread, so that the work done on the bytes (hashing, writing) overlaps with
-// receiving the next ones. The bytes travel in a few fixed blocks that are
-// reused, so memory stays the same whatever the stream's length; the
-// receiving side waits when every block is in use. The worker sees the bytes
-// in order, in whole blocks (the last one may be short).
+// thread, so that the work done on the bytes overlaps with receiving the next
+// ones. The bytes travel in a few fixed blocks that are reused, so memory
+// stays the same whatever the stream's length; the receiving side waits when
+// every block is in use. Each block, in order and whole (the last one may be
+// short), goes first to the `pushing` stage on the receiving thread, then to
+// the `worker` stage on the worker thread: a download writes each block as it
+// fills and hashes it beside, so the hash alone sets the pace.
 //
-// An error from the worker ends the stream: the next push() or finish()
+// An error from either stage ends the stream: the next push() or finish()
 // returns it. Destroying the pipeline before finish() abandons the blocks
 // not yet taken up and waits only for the one in hand. Nothing waits for a
 // side that has stopped.
@@ -30,13 +32,15 @@ namespace corvane {
 class BlockPipeline {
  public:
   using Consumer = std::function<Result<void>(std::span<const std::uint8_t>)>;
+  struct Stages {
+    Consumer pushing;  // may be empty
+    Consumer worker;   // runs on the pushing thread when no thread can be started
+  };
 
   static constexpr std::size_t kBlockSize = 1 << 20;
   static constexpr std::size_t kBlockCount = 4;
 
-  // `consume` runs on the worker thread for each block. When no thread can be
-  // started it runs on the pushing thread instead.
-  explicit BlockPipeline(Consumer consume, std::size_t block_size = kBlockSize,
+  explicit BlockPipeline(Stages stages, std::size_t block_size = kBlockSize,
                          std::size_t block_count = kBlockCount);
   ~BlockPipeline();
   BlockPipeline(const BlockPipeline&) = delete;
@@ -58,7 +62,7 @@ class BlockPipeline {
   Result<void> hand_over();
   void work();
 
-  Consumer consume_;
+  Stages stages_;
   std::size_t block_size_;
   std::vector<Block> blocks_;
   std::optional<std::size_t> filling_;

@@ -72,9 +72,13 @@ Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args
     auto created = platform::StagedFile::create(target);
     if (!created) return fail(created.error());
     file.emplace(std::move(*created));
-    pipeline.emplace([&](std::span<const std::uint8_t> block) -> Result<void> {
-      hasher.update(block);
-      return file->write_all(block);
+    // The hash is the slow part: it gets the second thread to itself.
+    pipeline.emplace(BlockPipeline::Stages{
+        .pushing = [&](std::span<const std::uint8_t> block) { return file->write_all(block); },
+        .worker = [&](std::span<const std::uint8_t> block) -> Result<void> {
+          hasher.update(block);
+          return {};
+        },
     });
     return {};
   };

@@ -196,6 +196,12 @@ Result<void> GtkShell::create_window() {
   webkit_settings_set_enable_javascript(settings, TRUE);
   webkit_settings_set_enable_developer_extras(settings, !build::kRelease);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // The page is flat: no 3D, video or canvas. Painting it on the CPU, without
+  // a GL compositor, halves the time to the first screen, keeps about 85 MiB
+  // of GL buffers out of the web process, and makes each small change (a
+  // progress bar step) cost a quarter as much where GL is software-rendered,
+  // as on virtual machines and remote desktops (docs/benchmarks.md).
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   // A new page load starts without subscriptions; handlers of the old page
   // are gone with it.

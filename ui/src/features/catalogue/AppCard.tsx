@@ -2,6 +2,7 @@ import { useState } from 'react';
 
 import { ConfirmDialog } from '../../components/ConfirmDialog';
 import { failureMessage } from '../../lib/errors';
+import { throttleLatest } from '../../lib/throttle';
 import type { AppRecord } from '../../lib/types';
 import { ActionArea } from './ActionArea';
 import { installApp, openApp, removeApp, type RemoveOutcome } from './actions';
@@ -25,6 +26,10 @@ const outcomeText: Record<RemoveOutcome, string | null> = {
 // The host reports percentages; the bar takes whole numbers from 0 to 100.
 const clampPercent = (pct: number) => Math.min(100, Math.max(0, Math.round(pct)));
 
+// The bar is redrawn at most this often. Each redraw costs the web view a
+// paint; a fast download would otherwise redraw it for every percent.
+const PROGRESS_REDRAW_MS = 250;
+
 export function AppCard({ app, index }: AppCardProps) {
   const [record, setRecord] = useState<InstallRecord | null>(() => readInstallRecord(app.slug));
   const [downloading, setDownloading] = useState(false);
@@ -41,11 +46,13 @@ export function AppCard({ app, index }: AppCardProps) {
     setError(null);
     setDownloading(true);
     setProgress(0);
+    const shown = throttleLatest(PROGRESS_REDRAW_MS, setProgress);
     try {
-      setRecord(await installApp(app.slug, (pct) => setProgress(clampPercent(pct))));
+      setRecord(await installApp(app.slug, (pct) => shown.push(clampPercent(pct))));
     } catch (e) {
       setError(failureMessage(e, 'Install failed'));
     } finally {
+      shown.cancel();
       setDownloading(false);
     }
   }
