@@ -88,7 +88,7 @@ function cpuSeconds(pid) {
 // that shows Open on the card, and every download-progress event it receives.
 const PROBE = `
   const [app, slug] = arguments;
-  const p = { gaps: [], last: performance.now(), clickAt: 0, openAt: 0, events: 0, deliveries: 0, inDelivery: false, deliveryMs: 0, outOfOrder: 0, lastDownloaded: -1, on: true };
+  const p = { gaps: [], ends: [], last: performance.now(), clickAt: 0, openAt: 0, events: 0, deliveries: 0, inDelivery: false, deliveryMs: 0, outOfOrder: 0, lastDownloaded: -1, on: true };
   window.__installProbe = p;
   // The card is found once: searching the whole document in every frame would
   // cost the web process more than the install it measures.
@@ -97,6 +97,7 @@ const PROBE = `
   const frame = (t) => {
     // Counted from the probe's start, so a page frozen from the click on shows too.
     p.gaps.push(t - p.last);
+    p.ends.push(t);
     p.last = t;
     if (p.clickAt && !p.openAt && [...card.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Open')) p.openAt = t;
     if (p.on) requestAnimationFrame(frame);
@@ -133,7 +134,9 @@ const AWAIT_PROBE = `
       p.on = false;
       if (p.stop) p.stop();
       const during = p.gaps.slice(0);
+      const longest = during.indexOf(Math.max(...during));
       resolve({ wallMs: p.openAt - p.clickAt, longestGapMs: Math.max(0, ...during), gapsOver100: during.filter((g) => g > 100).length,
+                longestGapEndsAfterClickMs: longest < 0 ? 0 : p.ends[longest] - p.clickAt,
                 frames: during.length, events: p.events, deliveries: p.deliveries, deliveryMs: p.deliveryMs, outOfOrder: p.outOfOrder, downloaded: p.lastDownloaded });
     };
     check();
@@ -222,7 +225,7 @@ try {
     rows.push(row);
     console.log(`run ${run}: curl -o ${fmt(row.curl)} s; SHA-256 alone ${fmt(row.hash)} s; launcher click→Open ${fmt(wall)} s (ratio ${fmt(wall / row.curl)});` +
       ` CPU launcher ${fmt(row.ui)} s, web process ${fmt(row.web)} s (${fmt(100 * row.webShare, 0)} % of the wall time);` +
-      ` longest frame gap ${fmt(row.gap, 0)} ms over ${r.frames} frames, ${row.over100} gaps over 100 ms;` +
+      ` longest frame gap ${fmt(row.gap, 0)} ms (ending ${fmt(r.longestGapEndsAfterClickMs, 0)} ms after the click) over ${r.frames} frames, ${row.over100} gaps over 100 ms;` +
       ` ${r.events} progress events in ${r.deliveries} deliveries taking ${fmt(r.deliveryMs / 1000)} s${r.outOfOrder ? `, ${r.outOfOrder} OUT OF ORDER` : ''}, last at ${r.downloaded} bytes;` +
       ` load ${load().split(' ')[0]}`);
     if (r.downloaded !== SIZE || r.outOfOrder) throw new Error('the page missed progress events or got them out of order');

@@ -90,10 +90,27 @@ export class Launcher {
 
   async screenshot(name) {
     mkdirSync(artifactsDir, { recursive: true });
-    // Let the page paint what it has just drawn before the snapshot is taken.
-    await this.script('return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))');
-    const png = await this.driver.takeScreenshot();
-    writeFileSync(join(artifactsDir, `${name}.png`), Buffer.from(png, 'base64'));
+    // WebDriver takes the snapshot at the window's next paint, and the web view
+    // (painting on the CPU) paints only when something changes: a single,
+    // all but transparent pixel changes in every frame until the snapshot is
+    // taken. The promise lets the page paint what it has just drawn first.
+    await this.script(`
+      const pixel = document.createElement('div');
+      pixel.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;opacity:0.01';
+      document.documentElement.append(pixel);
+      window.__corvaneShot = pixel;
+      const tick = () => {
+        if (!pixel.isConnected) return;
+        pixel.style.background = pixel.style.background === 'black' ? 'white' : 'black';
+        requestAnimationFrame(tick);
+      };
+      return new Promise((r) => requestAnimationFrame(() => { tick(); requestAnimationFrame(() => r(true)); }));`);
+    try {
+      const png = await this.driver.takeScreenshot();
+      writeFileSync(join(artifactsDir, `${name}.png`), Buffer.from(png, 'base64'));
+    } finally {
+      await this.script('window.__corvaneShot?.remove(); delete window.__corvaneShot;');
+    }
   }
 
   // The launcher's exit status once it has ended (the wrapper writes it).
