@@ -39,7 +39,11 @@ std::string emit_script(std::span<const EventText> events) {
   batch += '[';
   for (std::size_t i = 0; i < events.size(); ++i) {
     if (i > 0) batch += ',';
-    batch += '[' + events[i].name + ',' + events[i].payload + ']';
+    batch += '[';
+    batch += events[i].name;
+    batch += ',';
+    batch += events[i].payload;
+    batch += ']';
   }
   batch += ']';
   return guard + "window.__CORVANE__.__emitAll(" + to_json_text(Json(std::move(batch))) + ");";

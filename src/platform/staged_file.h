@@ -29,8 +29,6 @@ class StagedFile {
   // staged file is removed and the target is as it was.
   Result<void> commit();
 
-  const std::filesystem::path& staged_path() const { return staged_; }
-
  private:
   StagedFile(std::filesystem::path target, std::filesystem::path staged, OutputFile file);
   void discard() noexcept;

@@ -134,4 +134,4 @@ function xpathString(s) {
   return `concat('${s.split("'").join(`', "'", '`)}')`;
 }
 
-export { By, freePort, sleep, waitFor };
+export { By, sleep, waitFor };

@@ -1,8 +1,10 @@
 // The demo service as the end-to-end flows use it: on the loopback origin the
 // launcher was built for, with its test controls on.
 import { join } from 'node:path';
+import { after, before } from 'node:test';
 
-import { repoRoot } from './launcher.mjs';
+import { Launcher, repoRoot } from './launcher.mjs';
+import { Profile } from './profile.mjs';
 
 export const SERVICE_ORIGIN = 'http://127.0.0.1:8787';
 
@@ -19,6 +21,23 @@ export async function startDemoService() {
     return res.json();
   };
   return { service, control, email: DEMO_EMAIL, password: DEMO_PASSWORD };
+}
+
+// One demo service and one launcher on the profile `name` for a whole test
+// file: started before its first test and closed after its last. The
+// returned object's `stack` and `launcher` are set once the tests run.
+export function launcherForThisFile(name) {
+  const run = { profile: new Profile(name), stack: undefined, launcher: undefined };
+  before(async () => {
+    run.stack = await startDemoService();
+    run.launcher = await Launcher.open(run.profile);
+  });
+  after(async () => {
+    await run.launcher?.close();
+    run.profile.endPrograms();
+    await run.stack?.service.close();
+  });
+  return run;
 }
 
 // The card of the app named `name`: the nearest element around its name that

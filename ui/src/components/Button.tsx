@@ -19,3 +19,9 @@ export function Button({ variant = 'primary', compact = false, block = false, cl
     .join(' ');
   return <button type={type ?? 'button'} className={classes} {...rest} />;
 }
+
+// A button drawn as a line of muted text ("Uninstall", "Forgot password?");
+// `className` sets its size, colour and hover.
+export function TextButton({ className, type, ...rest }: ButtonHTMLAttributes<HTMLButtonElement>) {
+  return <button type={type ?? 'button'} className={`text-button ${className ?? ''}`} {...rest} />;
+}

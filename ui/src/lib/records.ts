@@ -35,6 +35,9 @@ export function readAppRecord(value: unknown): AppRecord | null {
   return app;
 }
 
+// An id may be a number or a text; the key keeps 1 and "1" apart.
+export const appKey = (app: AppRecord) => `${typeof app.id}:${String(app.id)}`;
+
 export interface CatalogueReading {
   apps: AppRecord[];
   // Entries left out because a card could not be drawn from them.
@@ -50,7 +53,7 @@ export function readCatalogue(answer: unknown): CatalogueReading {
   const seen = new Set<string>();
   for (const entry of list) {
     const app = readAppRecord(entry);
-    const key = app ? `${typeof app.id}:${String(app.id)}` : '';
+    const key = app ? appKey(app) : '';
     if (!app || seen.has(key)) continue;
     seen.add(key);
     apps.push(app);

@@ -5,11 +5,6 @@ export interface User {
   email: string;
 }
 
-export interface AuthResult {
-  token?: string;
-  user?: User;
-}
-
 export interface ReleaseSummary {
   platform: string;
   channel: string;

@@ -5,8 +5,7 @@ import { FailureNotice } from '../../components/FailureNotice';
 import { fetchApps } from '../../lib/api';
 import { failureMessage } from '../../lib/errors';
 import { getVersion } from '../../lib/host';
-import { readCatalogue } from '../../lib/records';
-import type { AppRecord } from '../../lib/types';
+import { readCatalogue, type CatalogueReading } from '../../lib/records';
 import { AccountPage } from '../../features/account';
 import { CataloguePage, readInstallRecord } from '../../features/catalogue';
 import { PlansPage } from '../../features/plans';
@@ -25,10 +24,9 @@ export function MainShell() {
   const [page, setPage] = useState<NavKey>('discover');
   const [version, setVersion] = useState('');
   const [whatsNewOpen, setWhatsNewOpen] = useState(false);
-  const [apps, setApps] = useState<AppRecord[]>([]);
+  const [catalogue, setCatalogue] = useState<CatalogueReading>({ apps: [], skipped: 0 });
   const [catalogueLoading, setCatalogueLoading] = useState(true);
   const [catalogueError, setCatalogueError] = useState<string | null>(null);
-  const [skipped, setSkipped] = useState(0);
   const [catalogueAttempt, setCatalogueAttempt] = useState(0);
   const { offer, install } = useUpdateOffer();
 
@@ -41,9 +39,7 @@ export function MainShell() {
         // A successful answer without an apps list is an empty catalogue;
         // entries a card cannot be drawn from are left out and counted.
         if (!live) return;
-        const reading = readCatalogue(answer);
-        setApps(reading.apps);
-        setSkipped(reading.skipped);
+        setCatalogue(readCatalogue(answer));
       })
       .catch((failure: unknown) => {
         if (live) setCatalogueError(failureMessage(failure, 'Failed to load'));
@@ -70,6 +66,7 @@ export function MainShell() {
 
   // Read on every drawing of the shell, so that My apps follows the install
   // records as they stood when the shell was last drawn.
+  const { apps, skipped } = catalogue;
   const installed = page === 'myapps' ? apps.filter((app) => readInstallRecord(app.slug) !== null) : apps;
 
   let content;

@@ -1,3 +1,5 @@
+import { Brand } from '../../components/Brand';
+import { TextButton } from '../../components/Button';
 import { NAV_ENTRIES, type NavKey } from './navigation';
 
 export interface SidebarProps {
@@ -12,10 +14,7 @@ export interface SidebarProps {
 export function Sidebar({ page, onNavigate, email, version, onWhatsNew }: SidebarProps) {
   return (
     <aside className="sidebar">
-      <div className="sidebar-brand">
-        <div className="sidebar-brand-tile">C</div>
-        <span className="sidebar-brand-name">Corvane</span>
-      </div>
+      <Brand className="sidebar-brand" />
 
       <nav className="sidebar-nav">
         {NAV_ENTRIES.map((entry) => (
@@ -36,9 +35,9 @@ export function Sidebar({ page, onNavigate, email, version, onWhatsNew }: Sideba
           {email}
         </div>
         {version && (
-          <button type="button" className="sidebar-version" title="What's new" onClick={onWhatsNew}>
+          <TextButton className="sidebar-version" title="What's new" onClick={onWhatsNew}>
             v{version} · What's new
-          </button>
+          </TextButton>
         )}
       </div>
     </aside>

@@ -1,4 +1,4 @@
-import { Button } from '../../components/Button';
+import { Button, TextButton } from '../../components/Button';
 import { ProgressBar } from '../../components/ProgressBar';
 import type { CardState } from './cardState';
 
@@ -41,9 +41,9 @@ export function ActionArea({ state, progress, onInstall, onOpen, onUninstall }: 
           <Button variant="secondary" compact block onClick={onOpen}>
             Open
           </Button>
-          <button type="button" className="uninstall-link" onClick={onUninstall}>
+          <TextButton className="uninstall-link" onClick={onUninstall}>
             Uninstall
-          </button>
+          </TextButton>
         </div>
       );
     case 'update':

@@ -1,5 +1,6 @@
 import { Button } from '../../components/Button';
 import { ErrorBoundary } from '../../components/ErrorBoundary';
+import { appKey } from '../../lib/records';
 import type { AppRecord } from '../../lib/types';
 import { AppCard } from './AppCard';
 import './cataloguePage.css';
@@ -15,9 +16,6 @@ export interface CataloguePageProps {
   onRetry: () => void;
   emptyText: string;
 }
-
-// An id may be a number or a text; keep 1 and "1" apart.
-const cardKey = (app: AppRecord) => `${typeof app.id}:${String(app.id)}`;
 
 // A card that fails to draw leaves a small card with a failure text in its
 // place; the other cards stay.
@@ -53,7 +51,7 @@ export function CataloguePage({ heading, apps, loading, error, skipped, onRetry,
     body = (
       <div className="catalogue-grid">
         {apps.map((app, index) => (
-          <ErrorBoundary key={cardKey(app)} fallback={() => <FailedCard name={app.name} />}>
+          <ErrorBoundary key={appKey(app)} fallback={() => <FailedCard name={app.name} />}>
             <AppCard app={app} index={index} />
           </ErrorBoundary>
         ))}

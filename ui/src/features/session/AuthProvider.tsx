@@ -11,7 +11,6 @@ import { checkToken, refusesToken } from './tokenCheck';
 export interface AuthState {
   user: User | null;
   loading: boolean;
-  setUser: (user: User | null) => void;
   // Sends a password sign-in or sign-up and takes its answer, unless a newer
   // sign-in or a sign-out landed meanwhile. Rejects as the request does.
   signIn: (request: () => Promise<SignInAnswer>) => Promise<void>;
@@ -136,7 +135,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     accept(claimTokenTicket(), null, null);
   }, [accept]);
 
-  const value = useMemo(() => ({ user, loading, setUser, signIn, logout }), [user, loading, signIn, logout]);
+  const value = useMemo(() => ({ user, loading, signIn, logout }), [user, loading, signIn, logout]);
   return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
 }
 

@@ -1,5 +1,7 @@
 import { useRef, useState, type FormEvent } from 'react';
 
+import { Brand } from '../../components/Brand';
+import { TextButton } from '../../components/Button';
 import { ErrorLine, TextField } from '../../components/TextField';
 import { googleSignInUrl, login, register, resetPasswordUrl } from '../../lib/api';
 import { failureMessage } from '../../lib/errors';
@@ -57,10 +59,7 @@ export function SignInScreen() {
   return (
     <div className="signin-screen">
       <div className="signin-column">
-        <div className="signin-brand">
-          <div className="signin-brand-tile">C</div>
-          <span className="signin-brand-name">Corvane</span>
-        </div>
+        <Brand className="signin-brand" />
 
         <div className="signin-card">
           <button type="button" className="google-button" onClick={() => openInBrowser(googleSignInUrl)}>
@@ -103,17 +102,17 @@ export function SignInScreen() {
           </form>
 
           {!signup && (
-            <button type="button" className="signin-forgot" onClick={() => openInBrowser(resetPasswordUrl)}>
+            <TextButton className="signin-forgot" onClick={() => openInBrowser(resetPasswordUrl)}>
               Forgot password?
-            </button>
+            </TextButton>
           )}
         </div>
 
         <p className="signin-switch">
           {signup ? 'Already have an account? ' : "Don't have an account? "}
-          <button type="button" className="signin-switch-link" onClick={switchMode}>
+          <TextButton className="signin-switch-link" onClick={switchMode}>
             {signup ? 'Sign in' : 'Sign up'}
-          </button>
+          </TextButton>
         </p>
       </div>
     </div>

@@ -1,0 +1,12 @@
+import './brand.css';
+
+// The launcher's mark: the accent tile with its initial, and its name.
+// `className` sets the sizes and spacing of this use.
+export function Brand({ className }: { className: string }) {
+  return (
+    <div className={`brand ${className}`}>
+      <div className="brand-tile">C</div>
+      <span className="brand-name">Corvane</span>
+    </div>
+  );
+}
