@@ -6,16 +6,26 @@ import './app.css';
 
 function Root() {
   const { user, loading, logout } = useAuth();
-  if (loading) return <div className="loading-screen">Loading…</div>;
+  if (loading) {
+    return (
+      <main className="loading-screen">
+        <h1 className="visually-hidden">Corvane</h1>
+        <p role="status">Loading…</p>
+      </main>
+    );
+  }
   // Whatever fails to draw, sign-out stays within reach; a change of user
   // draws the window afresh.
   return (
     <ErrorBoundary
       resetKey={user}
       fallback={(retry) => (
-        <div className="failure-screen">
-          <FailureNotice text="Corvane could not show this screen." onRetry={retry} onSignOut={user ? logout : undefined} />
-        </div>
+        <main className="failure-screen">
+          <div>
+            <h1 className="visually-hidden">Corvane</h1>
+            <FailureNotice text="Corvane could not show this screen." onRetry={retry} onSignOut={user ? logout : undefined} />
+          </div>
+        </main>
       )}
     >
       {user ? <MainShell /> : <SignInScreen />}

@@ -1,4 +1,5 @@
 import { useId, useRef } from 'react';
+import { createPortal } from 'react-dom';
 
 import { Button } from './Button';
 import { useModal } from './useModal';
@@ -16,6 +17,7 @@ export interface ConfirmDialogProps {
 // A modal question with "Cancel" and a destructive confirming button. It
 // closes through its buttons, a click on the backdrop or the Escape key (which
 // cancel); the caller owns whether it is open. Focus starts on "Cancel".
+// It is drawn under the body, so that the whole window behind it is inert.
 export function ConfirmDialog({ open, ...rest }: ConfirmDialogProps) {
   return open ? <ConfirmBox {...rest} /> : null;
 }
@@ -25,7 +27,7 @@ function ConfirmBox({ title, message, confirmLabel, onConfirm, onCancel }: Omit<
   const messageId = useId();
   const box = useRef<HTMLDivElement>(null);
   useModal(box, onCancel);
-  return (
+  return createPortal(
     <div
       className="dialog-backdrop"
       onClick={(event) => {
@@ -46,6 +48,7 @@ function ConfirmBox({ title, message, confirmLabel, onConfirm, onCancel }: Omit<
           </Button>
         </div>
       </div>
-    </div>
+    </div>,
+    document.body,
   );
 }

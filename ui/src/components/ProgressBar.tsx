@@ -7,11 +7,14 @@ export interface ProgressBarProps {
   percent: number;
   // Sets the height (and anything else) of this use of the bar.
   className: string;
+  // Takes the focus from script (tabIndex -1): for a bar that replaces the
+  // button that had the focus.
+  focusable?: boolean;
 }
 
 // A fully rounded bar: the track in the border colour, the fill in the accent
 // colour over `percent` of the width.
-export function ProgressBar({ label, percent, className }: ProgressBarProps) {
+export function ProgressBar({ label, percent, className, focusable = false }: ProgressBarProps) {
   return (
     <div
       className={`progress-track ${className}`}
@@ -20,6 +23,7 @@ export function ProgressBar({ label, percent, className }: ProgressBarProps) {
       aria-valuemin={0}
       aria-valuemax={100}
       aria-valuenow={percent}
+      tabIndex={focusable ? -1 : undefined}
     >
       <div className="progress-fill" style={{ width: `${percent}%` }} />
     </div>

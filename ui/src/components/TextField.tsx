@@ -20,9 +20,10 @@ export function TextField({ label, id, ...input }: TextFieldProps) {
 }
 
 // The error line under a form; nothing at all for no error or an empty one.
-export function ErrorLine({ message }: { message: string | null }) {
+// Its id is what the form's fields name in aria-describedby.
+export function ErrorLine({ message, id }: { message: string | null; id?: string }) {
   return message ? (
-    <p className="error-line" role="alert">
+    <p id={id} className="error-line" role="alert">
       {message}
     </p>
   ) : null;

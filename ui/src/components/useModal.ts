@@ -1,7 +1,8 @@
 import { useEffect, useRef, type RefObject } from 'react';
 
-// Open modals, the newest last: only the newest answers the Escape key.
-const openModals: object[] = [];
+// Open modals, the newest last: only the newest answers the Escape and Tab
+// keys, and an older one never makes a newer one inert.
+const openModals: HTMLElement[] = [];
 // How many open modals hold each element inert; an element that was inert
 // before any modal opened is left alone.
 const inertHolds = new Map<Element, number>();
@@ -26,14 +27,17 @@ function releaseInert(element: Element): void {
 }
 
 // Everything outside the element, up to the body: the siblings of the element
-// and of each of its ancestors.
-function outside(element: HTMLElement): Element[] {
-  const found: Element[] = [];
+// and of each of its ancestors, less those that hold a modal opened after it.
+function outside(element: HTMLElement): Set<Element> {
+  const newer = openModals.slice(openModals.indexOf(element) + 1);
+  const found = new Set<Element>();
   for (let node: HTMLElement | null = element; node && node !== document.body; node = node.parentElement) {
     const parent: HTMLElement | null = node.parentElement;
     if (!parent) break;
     for (const sibling of Array.from<Element>(parent.children)) {
-      if (sibling !== node && !(sibling instanceof HTMLScriptElement)) found.push(sibling);
+      if (sibling === node || sibling instanceof HTMLScriptElement) continue;
+      if (newer.some((modal) => sibling.contains(modal))) continue;
+      found.add(sibling);
     }
   }
   return found;
@@ -41,11 +45,21 @@ function outside(element: HTMLElement): Element[] {
 
 const FOCUSABLE = 'button:not(:disabled), input:not(:disabled), a[href], [tabindex]:not([tabindex="-1"])';
 
+// The controls Tab stops at inside the element, in document order.
+function tabStops(element: HTMLElement): HTMLElement[] {
+  return Array.from(element.querySelectorAll<HTMLElement>(FOCUSABLE)).filter(
+    (el) => !el.closest('[inert]') && (el.checkVisibility?.() ?? true),
+  );
+}
+
 // Makes the element a modal while it is drawn: everything outside it is inert
-// (no pointer, no focus, hidden from screen readers), focus moves into it and
-// goes back where it was when it closes, and the Escape key calls onEscape
-// (or does nothing when there is none). The element itself should take
-// tabIndex -1, for when it holds nothing focusable.
+// (no pointer, no focus, hidden from screen readers), also what appears
+// outside it while it is open; Tab and Shift+Tab go round its own controls;
+// focus moves into it and goes back where it was when it closes; the Escape
+// key calls onEscape (or does nothing when there is none). The element itself
+// should take tabIndex -1, for when it holds nothing focusable. Draw modals
+// straight under the body (a portal), so that nothing around them is an
+// ancestor that cannot be made inert.
 export function useModal(ref: RefObject<HTMLElement | null>, onEscape?: () => void): void {
   const escape = useRef(onEscape);
   escape.current = onEscape;
@@ -53,23 +67,51 @@ export function useModal(ref: RefObject<HTMLElement | null>, onEscape?: () => vo
   useEffect(() => {
     const element = ref.current;
     if (!element) return;
-    const token = {};
-    openModals.push(token);
+    openModals.push(element);
     const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    const held = outside(element);
+    let held = outside(element);
     held.forEach(holdInert);
-    (element.querySelector<HTMLElement>(FOCUSABLE) ?? element).focus();
+    (tabStops(element)[0] ?? element).focus();
+
+    // Content that appears while the modal is open (an update banner, a
+    // newer modal closing) is taken into the inert set or out of it.
+    const observer = new MutationObserver(() => {
+      const now = outside(element);
+      for (const e of now) if (!held.has(e)) holdInert(e);
+      for (const e of held) if (!now.has(e)) releaseInert(e);
+      held = now;
+    });
+    observer.observe(document.body, { childList: true, subtree: true });
 
     const onKey = (event: KeyboardEvent) => {
-      if (event.key !== 'Escape' || openModals[openModals.length - 1] !== token) return;
-      event.preventDefault();
-      event.stopPropagation();
-      escape.current?.();
+      if (openModals[openModals.length - 1] !== element) return;
+      if (event.key === 'Escape') {
+        event.preventDefault();
+        event.stopPropagation();
+        escape.current?.();
+      } else if (event.key === 'Tab') {
+        const stops = tabStops(element);
+        const first = stops[0];
+        const last = stops[stops.length - 1];
+        const active = document.activeElement;
+        const inside = active instanceof Node && element.contains(active);
+        if (!first || !last) {
+          event.preventDefault();
+          element.focus();
+        } else if (event.shiftKey && (!inside || active === first || active === element)) {
+          event.preventDefault();
+          last.focus();
+        } else if (!event.shiftKey && (!inside || active === last)) {
+          event.preventDefault();
+          first.focus();
+        }
+      }
     };
     document.addEventListener('keydown', onKey, true);
     return () => {
       document.removeEventListener('keydown', onKey, true);
-      openModals.splice(openModals.indexOf(token), 1);
+      observer.disconnect();
+      openModals.splice(openModals.indexOf(element), 1);
       held.forEach(releaseInert);
       if (previous?.isConnected && !previous.closest('[inert]')) previous.focus();
     };

@@ -35,11 +35,21 @@ export interface ServiceAnswer {
 const answerWatchers = new Set<(answer: ServiceAnswer) => void>();
 
 // Tells the watcher about every answer from the service, until the returned
-// function is called. The session uses it to learn that a token was refused
-// (401) or that the service is reachable again.
+// function is called. The session uses it to learn that the service is
+// reachable again; a refusal here never ends a session.
 export function watchAnswers(watcher: (answer: ServiceAnswer) => void): () => void {
   answerWatchers.add(watcher);
   return () => answerWatchers.delete(watcher);
+}
+
+// Each web view words a failed connection its own way ("Failed to fetch",
+// "Load failed", …), so a plain sentence comes first and the engine's words
+// follow for whoever needs the detail.
+export const UNREACHABLE = 'The Corvane service could not be reached.';
+
+function unreachableText(failure: unknown): string {
+  const detail = failure instanceof Error ? failure.message.trim() : '';
+  return detail ? `${UNREACHABLE} (${detail})` : UNREACHABLE;
 }
 
 export type ResponseRecord = Record<string, unknown>;
@@ -67,13 +77,20 @@ export async function apiRequest<T = ResponseRecord>(path: string, options: Requ
   if (token) headers.set('Authorization', `Bearer ${token}`);
   for (const [name, value] of Object.entries(options.headers ?? {})) headers.set(name, value);
 
-  const response = await fetch(serviceBaseUrl + path, {
-    method: options.method ?? 'GET',
-    body: options.body,
-    headers,
-    credentials: 'omit',
-  });
-  const record = parseRecord(await response.text());
+  let response: Response;
+  let text: string;
+  try {
+    response = await fetch(serviceBaseUrl + path, {
+      method: options.method ?? 'GET',
+      body: options.body,
+      headers,
+      credentials: 'omit',
+    });
+    text = await response.text();
+  } catch (failure) {
+    throw new Error(unreachableText(failure));
+  }
+  const record = parseRecord(text);
   for (const watcher of [...answerWatchers]) watcher({ status: response.status, token: token || null });
   if (response.status < 200 || response.status > 299) {
     const error = record.error;

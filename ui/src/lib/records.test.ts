@@ -21,10 +21,17 @@ it.each<[string, unknown, unknown[], number]>([
     [{ ...app, latest: [{ platform: 'WINDOWS', channel: 'STABLE', version: '1.0' }] }],
     0,
   ],
-  ['an answer without a list', { apps: { 0: app } }, [], 0],
-  ['no answer at all', null, [], 0],
 ])('catalogue: %s', (_name, answer, apps, skipped) => {
   expect(readCatalogue(answer)).toEqual({ apps, skipped });
+});
+
+it.each<[string, unknown]>([
+  ['a list of the wrong kind', { apps: { 0: app } }],
+  ['a text', { apps: 'oops' }],
+  ['no list (an empty or non-JSON body reads as {})', {}],
+  ['no answer at all', null],
+])('catalogue that cannot be read: %s', (_name, answer) => {
+  expect(readCatalogue(answer)).toBeNull();
 });
 
 it('reads a user only with a text e-mail', () => {

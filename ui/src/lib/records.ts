@@ -44,11 +44,13 @@ export interface CatalogueReading {
   skipped: number;
 }
 
-// The catalogue answer's `apps` list; a missing or non-list value is an empty
-// catalogue. Entries with an id already seen are left out too (the grid keys
-// cards by id).
-export function readCatalogue(answer: unknown): CatalogueReading {
-  const list = isObject(answer) && Array.isArray(answer.apps) ? (answer.apps as unknown[]) : [];
+// The catalogue answer's `apps` list. An answer without one (an empty body,
+// a page of HTML, `apps` of the wrong kind) cannot be read: null, which the
+// shell shows as a failure, never as an empty catalogue. Entries with an id
+// already seen are left out too (the grid keys cards by id).
+export function readCatalogue(answer: unknown): CatalogueReading | null {
+  if (!isObject(answer) || !Array.isArray(answer.apps)) return null;
+  const list = answer.apps as unknown[];
   const apps: AppRecord[] = [];
   const seen = new Set<string>();
   for (const entry of list) {

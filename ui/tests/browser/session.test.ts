@@ -55,7 +55,7 @@ describe('start-up', () => {
 describe('start-up while the service misbehaves', () => {
   test.each([
     ['answers 503', { status: 503 } as { status?: number; drop?: boolean }, 'Service unavailable'],
-    ['drops the connection (offline)', { drop: true }, 'Failed to fetch'],
+    ['drops the connection (offline)', { drop: true }, 'The Corvane service could not be reached. (Failed to fetch)'],
   ])('when the service %s the session is kept and the shell shows what is known', async (_name, outage, catalogueText) => {
     const token = stack.service.issueToken();
     stack.service.setOutage(outage);

@@ -11,9 +11,13 @@ import { CataloguePage, readInstallRecord } from '../../features/catalogue';
 import { PlansPage } from '../../features/plans';
 import { useAuth } from '../../features/session';
 import { UpdateBanner, UpdateRequiredOverlay, useUpdateOffer, WhatsNewDialog } from '../../features/updates';
-import type { NavKey } from './navigation';
+import { NAV_ENTRIES, type NavKey } from './navigation';
 import { Sidebar } from './Sidebar';
 import './shell.css';
+
+const PAGE_NAMES = Object.fromEntries(NAV_ENTRIES.map((entry) => [entry.key, entry.label])) as Record<NavKey, string>;
+
+const UNREADABLE_CATALOGUE = 'The service sent a catalogue that Corvane cannot read.';
 
 // The signed-in window: sidebar, the chosen page, and the update prompts. The
 // version and the update offer are asked for once per shell; the catalogue
@@ -36,10 +40,12 @@ export function MainShell() {
     setCatalogueError(null);
     fetchApps()
       .then((answer) => {
-        // A successful answer without an apps list is an empty catalogue;
+        // An answer without an apps list is a failure, with Try again;
         // entries a card cannot be drawn from are left out and counted.
         if (!live) return;
-        setCatalogue(readCatalogue(answer));
+        const reading = readCatalogue(answer);
+        if (reading) setCatalogue(reading);
+        else setCatalogueError(UNREADABLE_CATALOGUE);
       })
       .catch((failure: unknown) => {
         if (live) setCatalogueError(failureMessage(failure, 'Failed to load'));
@@ -89,8 +95,9 @@ export function MainShell() {
   return (
     <div className="shell">
       <Sidebar page={page} onNavigate={setPage} email={user?.email ?? ''} version={version} onWhatsNew={() => setWhatsNewOpen(true)} />
-      {/* Focusable, so that a long page can be scrolled with the keyboard. */}
-      <main className="shell-main" tabIndex={0}>
+      {/* Focusable, so that a long page can be scrolled with the keyboard,
+          and named for it. */}
+      <main className="shell-main" tabIndex={0} aria-label={PAGE_NAMES[page]}>
         {offer && !offer.mandatory && <UpdateBanner offer={offer} onInstall={install} />}
         <ErrorBoundary
           resetKey={page}

@@ -49,7 +49,9 @@ describe('password change', () => {
     await fill('same-as-new', 'same-as-new', 'same-as-new');
 
     const saving = screen.getByRole('button', { name: 'Saving…' });
-    expect(saving).toBeDisabled();
+    // Waiting, it keeps the focus: aria-disabled, not disabled.
+    expect(saving).toHaveAttribute('aria-disabled', 'true');
+    expect(saving).toHaveFocus();
     expect(field('New password')).toBeEnabled();
     await user.click(saving);
     expect(changePassword).toHaveBeenCalledTimes(1);

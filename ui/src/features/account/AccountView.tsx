@@ -1,4 +1,4 @@
-import { useState, type FormEvent } from 'react';
+import { useId, useState, type FormEvent } from 'react';
 
 import { Button } from '../../components/Button';
 import { ConfirmDialog } from '../../components/ConfirmDialog';
@@ -24,6 +24,9 @@ export function passwordProblem(next: string, confirm: string): string | null {
 export function AccountView({ email, changePassword, onSignOut }: AccountViewProps) {
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  // The fields a local check found wrong; the service's refusals name none.
+  const [invalidFields, setInvalidFields] = useState<readonly string[]>([]);
+  const errorId = useId();
   const [changed, setChanged] = useState(false);
   const [confirming, setConfirming] = useState(false);
 
@@ -36,10 +39,12 @@ export function AccountView({ email, changePassword, onSignOut }: AccountViewPro
     const next = String(data.get('next') ?? '');
     const confirm = String(data.get('confirm') ?? '');
     setError(null);
+    setInvalidFields([]);
     setChanged(false);
     const problem = passwordProblem(next, confirm);
     if (problem) {
       setError(problem);
+      setInvalidFields(isTooShort(next) ? ['next', 'confirm'] : ['confirm']);
       return;
     }
     setSaving(true);
@@ -54,6 +59,12 @@ export function AccountView({ email, changePassword, onSignOut }: AccountViewPro
     }
   }
 
+  const fieldProps = (name: string) => ({
+    name,
+    'aria-describedby': error ? errorId : undefined,
+    'aria-invalid': error && invalidFields.includes(name) ? true : undefined,
+  });
+
   return (
     <div className="account-page">
       <h1 className="account-heading">Account</h1>
@@ -61,17 +72,18 @@ export function AccountView({ email, changePassword, onSignOut }: AccountViewPro
 
       <form className="account-card account-form" aria-label="Change password" onSubmit={(e) => void submit(e)}>
         <h2 className="account-card-title">Change password</h2>
-        <TextField id="account-current" name="current" label="Current password" type="password" required autoComplete="current-password" />
-        <TextField id="account-next" name="next" label="New password" type="password" required autoComplete="new-password" />
-        <TextField id="account-confirm" name="confirm" label="Confirm new password" type="password" required autoComplete="new-password" />
-        <ErrorLine message={error} />
+        <TextField id="account-current" {...fieldProps('current')} label="Current password" type="password" required autoComplete="current-password" />
+        <TextField id="account-next" {...fieldProps('next')} label="New password" type="password" required autoComplete="new-password" />
+        <TextField id="account-confirm" {...fieldProps('confirm')} label="Confirm new password" type="password" required autoComplete="new-password" />
+        <ErrorLine id={errorId} message={error} />
         {changed && (
           <p className="account-success" role="status">
             Password changed.
           </p>
         )}
         <div>
-          <Button type="submit" disabled={saving}>
+          {/* Stays focusable while it waits, so that the focus is not lost. */}
+          <Button type="submit" aria-disabled={saving || undefined}>
             {saving ? 'Saving…' : 'Change password'}
           </Button>
         </div>

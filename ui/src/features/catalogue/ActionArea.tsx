@@ -31,7 +31,7 @@ export function ActionArea({ state, progress, onInstall, onOpen, onUninstall }: 
     case 'downloading':
       return (
         <div className="download">
-          <ProgressBar className="download-track" label="Download progress" percent={progress} />
+          <ProgressBar className="download-track" label="Download progress" percent={progress} focusable />
           <div className="download-text">Downloading {progress}%</div>
         </div>
       );

@@ -44,13 +44,15 @@ const stored = () => JSON.parse(localStorage.getItem('cv_installed_notes') ?? 'n
 describe('AppCard', () => {
   beforeEach(() => localStorage.clear());
 
-  it('installs with its own progress only, stores the record and then offers Open and Uninstall', async () => {
+  it('installs with its own progress only, stores the record and then offers Open and Uninstall; focus and status follow', async () => {
     const { host, download, user, card } = setup();
     expect(within(card).getByText('N')).toHaveStyle({ background: '#7c6cff' });
     expect(within(card).getByText('v2.0.0')).toBeInTheDocument();
 
     await user.click(within(card).getByRole('button', { name: 'Install' }));
     expect(await within(card).findByText('Downloading 0%')).toBeInTheDocument();
+    // The button that had the focus is gone: the bar has it now.
+    expect(within(card).getByRole('progressbar')).toHaveFocus();
     await waitFor(() => expect(called(host, 'download_and_run')).toHaveLength(1));
     expect(called(host, 'download_and_run')[0]).toEqual({
       slug: 'notes',
@@ -65,11 +67,13 @@ describe('AppCard', () => {
     act(() => host.emit('download-progress', { slug: 'notes', pct: 42, downloaded: 4, total: 10 }));
     expect(within(card).getByText('Downloading 42%')).toBeInTheDocument();
     expect(within(card).getByRole('progressbar')).toHaveAttribute('aria-valuenow', '42');
+    expect(within(card).getByRole('status')).toHaveTextContent('Downloading notes: 40%');
 
     await act(async () => download.resolve(path));
     expect(stored()).toEqual({ version: '2.0.0', path });
     expect(within(card).getByText('installed v2.0.0')).toBeInTheDocument();
-    expect(within(card).getByRole('button', { name: 'Open' })).toBeInTheDocument();
+    expect(within(card).getByRole('button', { name: 'Open' })).toHaveFocus();
+    expect(within(card).getByRole('status')).toHaveTextContent('notes 2.0.0 installed.');
     expect(within(card).getByRole('button', { name: 'Uninstall' })).toBeInTheDocument();
     expect(host.listening()).toEqual([]);
     await waitFor(() => expect(called(host, 'event.unlisten')).toHaveLength(1));
@@ -133,11 +137,13 @@ describe('AppCard', () => {
     );
     await user.click(within(screen.getByRole('dialog')).getByRole('button', { name: 'Uninstall' }));
 
-    expect(await within(card).findByRole('button', { name: 'Install' })).toBeInTheDocument();
+    // The focus came back to Uninstall when the dialog closed; that button
+    // has gone too, and Install takes the focus.
+    expect(await within(card).findByRole('button', { name: 'Install' })).toHaveFocus();
     expect(called(host, 'uninstall_app')).toEqual([{ slug: 'notes', name: 'notes' }]);
     expect(stored()).toBeNull();
-    if (info) expect(within(card).getByText(info)).toBeInTheDocument();
     expect(card.querySelector('.app-card-info')?.textContent ?? null).toBe(info);
+    expect(within(card).getByRole('status')).toHaveTextContent(info ?? 'notes uninstalled.');
   });
 
   it('keeps the record when the uninstall fails, and an earlier outcome stays through a reinstall', async () => {

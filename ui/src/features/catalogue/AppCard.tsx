@@ -1,6 +1,7 @@
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 
 import { ConfirmDialog } from '../../components/ConfirmDialog';
+import { useFocusRescue } from '../../components/useFocusRescue';
 import { failureMessage } from '../../lib/errors';
 import { throttleLatest } from '../../lib/throttle';
 import type { AppRecord } from '../../lib/types';
@@ -30,6 +31,10 @@ const clampPercent = (pct: number) => Math.min(100, Math.max(0, Math.round(pct))
 // paint; a fast download would otherwise redraw it for every percent.
 const PROGRESS_REDRAW_MS = 250;
 
+// Screen readers hear the progress in steps of this many percent, not every
+// redraw of the bar.
+const SPOKEN_STEP = 10;
+
 export function AppCard({ app, index }: AppCardProps) {
   const [record, setRecord] = useState<InstallRecord | null>(() => readInstallRecord(app.slug));
   const [downloading, setDownloading] = useState(false);
@@ -37,6 +42,11 @@ export function AppCard({ app, index }: AppCardProps) {
   const [error, setError] = useState<string | null>(null);
   const [info, setInfo] = useState<string | null>(null);
   const [confirming, setConfirming] = useState(false);
+  // What the card's status region last said about a finished action.
+  const [notice, setNotice] = useState<string | null>(null);
+  const card = useRef<HTMLElement>(null);
+  // The action buttons are replaced as the state changes; the focus follows.
+  useFocusRescue(card);
 
   const state = cardState(app, record, downloading);
 
@@ -44,11 +54,14 @@ export function AppCard({ app, index }: AppCardProps) {
   // when an uninstall starts, so an earlier outcome stays after a reinstall.
   async function install() {
     setError(null);
+    setNotice(null);
     setDownloading(true);
     setProgress(0);
     const shown = throttleLatest(PROGRESS_REDRAW_MS, setProgress);
     try {
-      setRecord(await installApp(app.slug, (pct) => shown.push(clampPercent(pct))));
+      const installed = await installApp(app.slug, (pct) => shown.push(clampPercent(pct)));
+      setRecord(installed);
+      setNotice(`${app.name} ${installed.version} installed.`);
     } catch (e) {
       setError(failureMessage(e, 'Install failed'));
     } finally {
@@ -59,6 +72,7 @@ export function AppCard({ app, index }: AppCardProps) {
 
   async function open() {
     setError(null);
+    setNotice(null);
     try {
       await openApp(app.slug);
     } catch (e) {
@@ -70,17 +84,20 @@ export function AppCard({ app, index }: AppCardProps) {
     setConfirming(false);
     setError(null);
     setInfo(null);
+    setNotice(null);
     try {
       const outcome = await removeApp(app.slug, app.name);
       setRecord(null);
       setInfo(outcomeText[outcome]);
+      // The visible outcome line is read out where there is one.
+      setNotice(outcomeText[outcome] ? null : `${app.name} uninstalled.`);
     } catch (e) {
       setError(failureMessage(e, 'Failed to uninstall'));
     }
   }
 
   return (
-    <article className="app-card" aria-label={app.name}>
+    <article ref={card} className="app-card" aria-label={app.name}>
       <div className="app-card-top">
         <AppIcon name={app.name} iconUrl={app.iconUrl} index={index} />
         <div className="app-card-titles">
@@ -100,7 +117,14 @@ export function AppCard({ app, index }: AppCardProps) {
           {error}
         </p>
       )}
-      {info && <p className="app-card-info">{info}</p>}
+      {/* Always present, so that each change of its text is announced: the
+          uninstall outcome line, and what only a screen reader needs. */}
+      <div role="status">
+        {info && <p className="app-card-info">{info}</p>}
+        <span className="visually-hidden">
+          {downloading ? `Downloading ${app.name}: ${Math.floor(progress / SPOKEN_STEP) * SPOKEN_STEP}%` : (notice ?? '')}
+        </span>
+      </div>
       <ConfirmDialog
         open={confirming}
         title={`Uninstall ${app.name}?`}

@@ -1,5 +1,9 @@
+import { useRef } from 'react';
+
 import { Button } from '../../components/Button';
 import { ErrorBoundary } from '../../components/ErrorBoundary';
+import { useFocusOnArrival } from '../../components/useFocusOnArrival';
+import { useFocusRescue } from '../../components/useFocusRescue';
 import { appKey } from '../../lib/records';
 import type { AppRecord } from '../../lib/types';
 import { AppCard } from './AppCard';
@@ -18,51 +22,79 @@ export interface CataloguePageProps {
 }
 
 // A card that fails to draw leaves a small card with a failure text in its
-// place; the other cards stay.
-function FailedCard({ name }: { name: string }) {
+// place, and a way to draw it again; the other cards stay.
+function FailedCard({ name, onRetry }: { name: string; onRetry: () => void }) {
   return (
     <article className="app-card app-card-failed" aria-label={name}>
-      <p className="app-card-error">This app could not be shown.</p>
+      <p className="app-card-error" role="alert">
+        This app could not be shown.
+      </p>
+      <Button compact variant="secondary" className="app-card-retry" onClick={onRetry}>
+        Try again
+      </Button>
     </article>
   );
 }
 
 const skippedText = (n: number) => (n === 1 ? '1 catalogue entry could not be shown.' : `${n} catalogue entries could not be shown.`);
 
+function Failure({ text, onRetry }: { text: string; onRetry: () => void }) {
+  return (
+    <div className="catalogue-failure">
+      {text && (
+        <p className="catalogue-error" role="alert">
+          {text}
+        </p>
+      )}
+      <Button compact variant="secondary" onClick={onRetry}>
+        Try again
+      </Button>
+    </div>
+  );
+}
+
 export function CataloguePage({ heading, apps, loading, error, skipped, onRetry, emptyText }: CataloguePageProps) {
+  const section = useRef<HTMLElement>(null);
+  const title = useRef<HTMLHeadingElement>(null);
+  // The heading takes the focus when the shell first shows (after sign-in)
+  // and when "Try again" gives way to "Loading…".
+  useFocusOnArrival(title);
+  useFocusRescue(section);
+
+  // Every entry unreadable is a failed answer, not an empty catalogue.
+  const nothingReadable = !loading && error === null && apps.length === 0 && skipped > 0;
   let body;
-  if (loading) body = <p className="catalogue-status">Loading…</p>;
-  else if (error !== null) {
-    body = (
-      <div className="catalogue-failure">
-        {error && (
-          <p className="catalogue-error" role="alert">
-            {error}
-          </p>
-        )}
-        <Button compact variant="secondary" onClick={onRetry}>
-          Try again
-        </Button>
-      </div>
-    );
-  }
+  if (loading) body = null;
+  else if (error !== null) body = <Failure text={error} onRetry={onRetry} />;
+  else if (nothingReadable) body = <Failure text={skippedText(skipped)} onRetry={onRetry} />;
   else if (apps.length === 0) body = <div className="catalogue-empty">{emptyText}</div>;
   else {
     body = (
       <div className="catalogue-grid">
         {apps.map((app, index) => (
-          <ErrorBoundary key={appKey(app)} fallback={() => <FailedCard name={app.name} />}>
+          <ErrorBoundary key={appKey(app)} fallback={(retry) => <FailedCard name={app.name} onRetry={retry} />}>
             <AppCard app={app} index={index} />
           </ErrorBoundary>
         ))}
       </div>
     );
   }
+  // "Loading…" and the count of entries left out are announced: the region
+  // is there from the start, and only its text changes.
+  let notice = '';
+  if (loading) notice = 'Loading…';
+  else if (error === null && !nothingReadable && skipped > 0) notice = skippedText(skipped);
   return (
-    <section>
-      <h1 className="catalogue-heading">{heading}</h1>
+    <section ref={section} aria-labelledby={titleId(heading)}>
+      <h1 ref={title} id={titleId(heading)} className="catalogue-heading" tabIndex={-1}>
+        {heading}
+      </h1>
       {body}
-      {!loading && error === null && skipped > 0 && <p className="catalogue-skipped">{skippedText(skipped)}</p>}
+      <div role="status" className={loading ? 'catalogue-status' : 'catalogue-skipped'}>
+        {notice}
+      </div>
     </section>
   );
 }
+
+const titleId = (heading: string) => `catalogue-title-${heading.replace(/\W+/g, '-').toLowerCase()}`;

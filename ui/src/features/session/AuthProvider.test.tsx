@@ -88,7 +88,7 @@ describe('restoring the stored session', () => {
     expect(host.sharedAuth).toBe(kept);
   });
 
-  it('a session kept through an outage is confirmed by the next answer, and ended by a later 401', async () => {
+  it('a session kept through an outage is confirmed by the next answer; a later 401 is only that request\u2019s error', async () => {
     outage = true;
     await start({ cv_token: 'good-b' });
     // Nothing was known about the user; the session stands without an e-mail.
@@ -99,10 +99,32 @@ describe('restoring the stored session', () => {
     expect(JSON.parse(localStorage.getItem('cv_user')!)).toEqual({ email: 'good-b@test' });
 
     tokens.setToken('revoked');
-    await act(() => api.fetchAiUsage().catch(() => undefined));
+    await expect(act(() => api.fetchAiUsage())).rejects.toThrow('Not signed in');
+    await act(() => new Promise((r) => setTimeout(r, 50)));
+    expect(shown()).toBe('good-b@test');
+    expect(tokens.getToken()).toBe('revoked');
+    expect(cleared()).toBe(false);
+    expect(auth.sessionEnded).toBe(false);
+  });
+
+  it('says the session ended when the check at start is refused, until dismissed', async () => {
+    await start({ cv_token: 'bad-d', cv_user: known });
+    expect(shown()).toBe('none');
+    expect(auth.sessionEnded).toBe(true);
+    act(() => auth.dismissSessionEnded());
+    expect(auth.sessionEnded).toBe(false);
+  });
+
+  it('a session kept through an outage and refused by the check that follows ends with the notice', async () => {
+    outage = true;
+    await start({ cv_token: 'bad-e', cv_user: known });
+    expect(shown()).toBe('known@test');
+    expect(auth.sessionEnded).toBe(false);
+    outage = false;
+    await act(() => api.fetchApps());
     await waitFor(() => expect(shown()).toBe('none'));
-    expect(tokens.getToken()).toBeNull();
-    expect(localStorage.getItem('cv_user')).toBeNull();
+    expect(auth.sessionEnded).toBe(true);
+    expect(cleared()).toBe(true);
   });
 });
 

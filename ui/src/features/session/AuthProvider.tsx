@@ -6,7 +6,7 @@ import { claimTokenTicket, commitToken, getToken, setToken } from '../../lib/tok
 import type { User } from '../../lib/types';
 import { signInTokens } from './authUrls';
 import { forgetUser, knownUser, rememberUser } from './knownUser';
-import { checkToken, refusesToken } from './tokenCheck';
+import { checkToken } from './tokenCheck';
 
 export interface AuthState {
   user: User | null;
@@ -15,6 +15,12 @@ export interface AuthState {
   // sign-in or a sign-out landed meanwhile. Rejects as the request does.
   signIn: (request: () => Promise<SignInAnswer>) => Promise<void>;
   logout: () => void;
+  // The service refused the stored token when it was checked at start (or
+  // when a session kept through an outage was checked again): the sign-in
+  // screen says so. Cleared by the next change of session, and by the
+  // sign-in screen once the user acts on it.
+  sessionEnded: boolean;
+  dismissSessionEnded: () => void;
 }
 
 const AuthContext = createContext<AuthState | null>(null);
@@ -22,12 +28,15 @@ const AuthContext = createContext<AuthState | null>(null);
 // Holds who is signed in for every screen below it: restores the stored
 // session at start, signs in from custom-scheme URLs and passwords, signs out.
 // Every token change goes through the token guard (claimTokenTicket /
-// commitToken), so the newest one wins. Only the service refusing the token
-// (401) ends a session; without an answer the session is kept and shown with
-// the user last confirmed, until a later answer confirms or refuses it.
+// commitToken), so the newest one wins. Only validation at start ends a
+// session: the service refusing the stored token (401) when it is checked
+// then. Without an answer the session is kept and shown with the user last
+// confirmed, until a later check confirms or refuses it. Any other request
+// that is refused shows its own error and leaves the session alone.
 export function AuthProvider({ children }: { children: ReactNode }) {
   const [user, setUser] = useState<User | null>(null);
   const [loading, setLoading] = useState(true);
+  const [sessionEnded, setSessionEnded] = useState(false);
   // The session was kept without the service's word on it.
   const unconfirmed = useRef(false);
   const checking = useRef(false);
@@ -39,8 +48,18 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     else if (next && confirmed) rememberUser(next);
     unconfirmed.current = !confirmed;
     setUser(next);
+    setSessionEnded(false);
     return true;
   }, []);
+
+  // The stored token was refused when it was checked: the session ends, and
+  // the sign-in screen says why.
+  const end = useCallback(
+    (ticket: number) => {
+      if (accept(ticket, null, null)) setSessionEnded(true);
+    },
+    [accept],
+  );
 
   // Asks the service again about a session kept without its word.
   const confirm = useCallback(() => {
@@ -51,12 +70,12 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     void checkToken(token)
       .then((check) => {
         if (check.kind === 'valid') accept(ticket, token, check.user);
-        else if (check.kind === 'refused') accept(ticket, null, null);
+        else if (check.kind === 'refused') end(ticket);
       })
       .finally(() => {
         checking.current = false;
       });
-  }, [accept]);
+  }, [accept, end]);
 
   useEffect(() => {
     // Results that arrive after this provider went away are dropped.
@@ -73,7 +92,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
         .then((check) => {
           if (!live) return;
           if (check.kind === 'valid') accept(ticket, stored, check.user);
-          else if (check.kind === 'refused') accept(ticket, null, null);
+          else if (check.kind === 'refused') end(ticket);
           else accept(ticket, stored, knownUser(), false);
         })
         .finally(() => {
@@ -105,12 +124,12 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       })
       .catch(() => {});
 
-    // Any answer about the token held: a refusal ends the session; a success
-    // while the session is unconfirmed has the service asked about it again.
+    // A success for the token held while the session is unconfirmed has the
+    // service asked about it again. A refusal (401) of some later request is
+    // that request's error to show: it never ends the session.
     const stopWatching = watchAnswers(({ status, token }) => {
       if (!live || token === null || token !== getToken()) return;
-      if (refusesToken(status)) accept(claimTokenTicket(), null, null);
-      else if (status >= 200 && status <= 299) confirm();
+      if (status >= 200 && status <= 299) confirm();
     });
     window.addEventListener('online', confirm);
 
@@ -120,7 +139,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       window.removeEventListener('online', confirm);
       void unlisten?.().catch(() => {});
     };
-  }, [accept, confirm]);
+  }, [accept, confirm, end]);
 
   const signIn = useCallback(
     async (request: () => Promise<SignInAnswer>) => {
@@ -135,7 +154,12 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     accept(claimTokenTicket(), null, null);
   }, [accept]);
 
-  const value = useMemo(() => ({ user, loading, signIn, logout }), [user, loading, signIn, logout]);
+  const dismissSessionEnded = useCallback(() => setSessionEnded(false), []);
+
+  const value = useMemo(
+    () => ({ user, loading, signIn, logout, sessionEnded, dismissSessionEnded }),
+    [user, loading, signIn, logout, sessionEnded, dismissSessionEnded],
+  );
   return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
 }
 

@@ -101,7 +101,7 @@ describe('SignInScreen', () => {
       fireEvent.submit(form);
     });
     const button = screen.getByRole('button', { name: 'Please wait…' });
-    expect(button).toBeDisabled();
+    expect(button).toHaveAttribute('aria-disabled', 'true');
     await waitFor(() => expect(signedInAs()).toBe(DEMO_EMAIL));
     expect(service.requests.filter((r) => r.path === '/api/auth/login')).toHaveLength(1);
   });

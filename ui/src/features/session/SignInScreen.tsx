@@ -1,6 +1,7 @@
-import { useRef, useState, type FormEvent } from 'react';
+import { useId, useRef, useState, type FormEvent } from 'react';
 
 import { Brand } from '../../components/Brand';
+import { useFocusOnArrival } from '../../components/useFocusOnArrival';
 import { TextButton } from '../../components/Button';
 import { ErrorLine, TextField } from '../../components/TextField';
 import { googleSignInUrl, login, register, resetPasswordUrl } from '../../lib/api';
@@ -12,18 +13,24 @@ import { GoogleMark } from './GoogleMark';
 import './signIn.css';
 
 type Mode = 'signin' | 'signup';
+// Which fields an error line speaks about: they are marked invalid.
+type ErrorFields = 'password' | 'confirm' | 'none';
 
 // Opening the browser is best effort: the sign-in comes back later as a
 // custom-scheme URL, and a browser that cannot be opened leaves nothing to do.
 const openInBrowser = (url: string) => void openUrl(url).catch(() => {});
 
 export function SignInScreen() {
-  const { signIn } = useAuth();
+  const { signIn, sessionEnded, dismissSessionEnded } = useAuth();
   const [mode, setMode] = useState<Mode>('signin');
   const [email, setEmail] = useState('');
   const [password, setPassword] = useState('');
   const [confirm, setConfirm] = useState('');
   const [error, setError] = useState<string | null>(null);
+  const [errorFields, setErrorFields] = useState<ErrorFields>('none');
+  const errorId = useId();
+  const heading = useRef<HTMLHeadingElement>(null);
+  useFocusOnArrival(heading);
   const [busy, setBusy] = useState(false);
   // The disabled button stops a second click; this also stops a second submit
   // that arrives before the screen has been drawn again (two quick Enter keys).
@@ -31,20 +38,30 @@ export function SignInScreen() {
 
   const signup = mode === 'signup';
 
+  const showError = (message: string | null, fields: ErrorFields = 'none') => {
+    setError(message);
+    setErrorFields(fields);
+  };
+  // Every field is described by the error line while there is one.
+  const describedBy = error ? errorId : undefined;
+  const invalid = (field: Exclude<ErrorFields, 'none'>) =>
+    error && (errorFields === field || (errorFields === 'password' && field === 'confirm')) ? true : undefined;
+
   async function submit(event: FormEvent<HTMLFormElement>) {
     event.preventDefault();
     if (sending.current) return;
-    setError(null);
+    dismissSessionEnded();
+    showError(null);
     if (signup) {
-      if (isTooShort(password)) return setError('Password must be at least 8 characters.');
-      if (password !== confirm) return setError("Passwords don't match.");
+      if (isTooShort(password)) return showError('Password must be at least 8 characters.', 'password');
+      if (password !== confirm) return showError("Passwords don't match.", 'confirm');
     }
     sending.current = true;
     setBusy(true);
     try {
       await signIn(() => (signup ? register(email, password) : login(email, password)));
     } catch (failure) {
-      setError(failureMessage(failure, 'Something went wrong'));
+      showError(failureMessage(failure, 'Something went wrong'));
     } finally {
       sending.current = false;
       setBusy(false);
@@ -53,15 +70,24 @@ export function SignInScreen() {
 
   function switchMode() {
     setMode(signup ? 'signin' : 'signup');
-    setError(null);
+    showError(null);
+    dismissSessionEnded();
   }
 
   return (
-    <div className="signin-screen">
+    <main className="signin-screen">
       <div className="signin-column">
         <Brand className="signin-brand" />
+        <h1 ref={heading} className="visually-hidden" tabIndex={-1}>
+          {signup ? 'Create your Corvane account' : 'Sign in to Corvane'}
+        </h1>
 
         <div className="signin-card">
+          {sessionEnded && !signup && (
+            <p className="signin-notice" role="alert">
+              Your session has ended. Sign in again.
+            </p>
+          )}
           <button type="button" className="google-button" onClick={() => openInBrowser(googleSignInUrl)}>
             <GoogleMark />
             {signup ? 'Sign up with Google' : 'Sign in with Google'}
@@ -74,13 +100,15 @@ export function SignInScreen() {
           </div>
 
           <form className="signin-form" onSubmit={submit}>
-            <TextField label="Email" id="signin-email" type="email" autoComplete="email" required value={email} onChange={(e) => setEmail(e.target.value)} />
+            <TextField label="Email" id="signin-email" type="email" autoComplete="email" required value={email} onChange={(e) => setEmail(e.target.value)} aria-describedby={describedBy} />
             <TextField
               label="Password"
               id="signin-password"
               type="password"
               autoComplete={signup ? 'new-password' : 'current-password'}
               required
+              aria-describedby={describedBy}
+              aria-invalid={invalid('password')}
               value={password}
               onChange={(e) => setPassword(e.target.value)}
             />
@@ -91,12 +119,15 @@ export function SignInScreen() {
                 type="password"
                 autoComplete="new-password"
                 required
+                aria-describedby={describedBy}
+                aria-invalid={invalid('confirm')}
                 value={confirm}
                 onChange={(e) => setConfirm(e.target.value)}
               />
             )}
-            <ErrorLine message={error} />
-            <button type="submit" className="button-primary signin-submit" disabled={busy}>
+            <ErrorLine id={errorId} message={error} />
+            {/* Stays focusable while it waits, so that the focus is not lost. */}
+            <button type="submit" className="button-primary signin-submit" aria-disabled={busy || undefined}>
               {busy ? 'Please wait…' : signup ? 'Create account' : 'Sign in'}
             </button>
           </form>
@@ -115,6 +146,6 @@ export function SignInScreen() {
           </TextButton>
         </p>
       </div>
-    </div>
+    </main>
   );
 }

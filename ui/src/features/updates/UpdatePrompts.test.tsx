@@ -46,7 +46,8 @@ describe('update prompts', () => {
     const button = screen.getByRole('button', { name: 'Install & restart' });
     await user.click(button);
     expect(button).toHaveTextContent('Updating…');
-    expect(button).toBeDisabled();
+    expect(button).toHaveAttribute('aria-disabled', 'true');
+    expect(button).toHaveFocus();
     await user.click(button);
     await waitFor(() => expect(host.calls.map((c) => c.cmd)).toContain('updater.download_and_install'));
     const installs = host.calls.filter((c) => c.cmd === 'updater.download_and_install');
@@ -54,7 +55,8 @@ describe('update prompts', () => {
 
     fail('download failed');
     await waitFor(() => expect(button).toHaveTextContent('Install & restart'));
-    expect(button).toBeEnabled();
+    expect(button).not.toHaveAttribute('aria-disabled');
+    expect(button).toHaveFocus();
     expect(screen.getByText('download failed')).toBeInTheDocument();
   });
 
@@ -68,9 +70,9 @@ describe('update prompts', () => {
     expect(screen.queryByText(/is available/)).toBeNull();
 
     await user.click(screen.getByRole('button', { name: 'Update now' }));
-    expect(screen.getByRole('button', { name: 'Updating…' })).toBeDisabled();
+    expect(screen.getByRole('button', { name: 'Updating…' })).toHaveAttribute('aria-disabled', 'true');
     fail('no space');
-    expect(await screen.findByRole('button', { name: 'Update now' })).toBeEnabled();
+    expect(await screen.findByRole('button', { name: 'Update now' })).not.toHaveAttribute('aria-disabled');
     expect(screen.getByRole('alertdialog')).toBeInTheDocument();
     expect(screen.getByRole('alert')).toHaveTextContent('no space');
     expect(screen.getByRole('button', { name: 'Update now' })).toHaveFocus();

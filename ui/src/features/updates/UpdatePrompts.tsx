@@ -1,4 +1,5 @@
 import { useEffect, useRef } from 'react';
+import { createPortal } from 'react-dom';
 
 import { useModal } from '../../components/useModal';
 import type { UpdateOffer } from './updateOffer';
@@ -13,6 +14,8 @@ const label = (offer: UpdateOffer, idle: string) => (offer.installing ? 'Updatin
 
 // An optional update: a row above the page that stays while the shell lives.
 // A failed install shows the host's text in the row; the button works again.
+// While it waits the button stays focusable (aria-disabled), so that the focus
+// stays on it.
 export function UpdateBanner({ offer, onInstall }: UpdatePromptProps) {
   return (
     <div className="update-banner" role="status">
@@ -20,7 +23,7 @@ export function UpdateBanner({ offer, onInstall }: UpdatePromptProps) {
         <span className="update-banner-text">Corvane {offer.version} is available.</span>
         {offer.failure && <span className="update-failure">{offer.failure}</span>}
       </div>
-      <button type="button" className="update-banner-button" disabled={offer.installing} onClick={onInstall}>
+      <button type="button" className="update-banner-button" aria-disabled={offer.installing || undefined} onClick={onInstall}>
         {label(offer, 'Install & restart')}
       </button>
     </div>
@@ -41,7 +44,7 @@ export function UpdateRequiredOverlay({ offer, onInstall }: UpdatePromptProps) {
     if (!offer.installing && !card.current?.contains(document.activeElement)) button.current?.focus();
   }, [offer.installing, offer.failure]);
 
-  return (
+  return createPortal(
     <div className="update-overlay">
       <div
         ref={card}
@@ -58,7 +61,13 @@ export function UpdateRequiredOverlay({ offer, onInstall }: UpdatePromptProps) {
         <p id="update-required-text" className="update-overlay-text">
           Corvane {offer.version} is required to continue. The launcher will close, update, and reopen automatically.
         </p>
-        <button ref={button} type="button" className="update-overlay-button" disabled={offer.installing} onClick={onInstall}>
+        <button
+          ref={button}
+          type="button"
+          className="update-overlay-button"
+          aria-disabled={offer.installing || undefined}
+          onClick={onInstall}
+        >
           {label(offer, 'Update now')}
         </button>
         {offer.failure && (
@@ -67,6 +76,7 @@ export function UpdateRequiredOverlay({ offer, onInstall }: UpdatePromptProps) {
           </p>
         )}
       </div>
-    </div>
+    </div>,
+    document.body,
   );
 }

@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
+import { createPortal } from 'react-dom';
 
 import { useModal } from '../../components/useModal';
 import { getVersion } from '../../lib/host';
@@ -33,7 +34,7 @@ export function WhatsNewDialog({ onClose }: { onClose: () => void }) {
     };
   }, []);
 
-  return (
+  return createPortal(
     <div
       className="dialog-backdrop"
       onClick={(event) => {
@@ -49,14 +50,19 @@ export function WhatsNewDialog({ onClose }: { onClose: () => void }) {
             ×
           </button>
         </div>
-        <div className="whats-new-body" tabIndex={0}>
-          {body.kind === 'failed' && (
-            <p className="whats-new-note">Couldn't load the changelog — check your connection.</p>
-          )}
-          {body.kind === 'loading' && <p className="whats-new-note">Loading…</p>}
+        {/* A named region that takes the focus, so that a long changelog can
+            be scrolled with the keyboard. */}
+        <div className="whats-new-body" role="region" aria-label="Changes by version" tabIndex={0}>
+          <div role="status">
+            {body.kind === 'failed' && (
+              <p className="whats-new-note">Couldn't load the changelog — check your connection.</p>
+            )}
+            {body.kind === 'loading' && <p className="whats-new-note">Loading…</p>}
+          </div>
           {body.kind === 'ready' && <ChangelogTimeline entries={body.entries} currentVersion={currentVersion} />}
         </div>
       </div>
-    </div>
+    </div>,
+    document.body,
   );
 }
