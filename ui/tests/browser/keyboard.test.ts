@@ -29,14 +29,16 @@ const focused = (page: Page) =>
 // Presses Tab until the control is reached (at most 40 presses), checking the
 // ring of every control on the way.
 async function tabTo(page: Page, text: string, card: string | null = null): Promise<void> {
+  const seen: string[] = [];
   for (let i = 0; i < 40; i++) {
     await page.keyboard.press('Tab');
     const now = await focused(page);
+    seen.push(now ? `${now.text}/${now.card}` : 'BODY');
     if (!now) continue;
     expect(now.ring, `focus ring of "${now.text || now.label}"`).toBe(ACCENT);
     if ((now.text === text || now.label === text) && (card === null || now.card === card)) return;
   }
-  throw new Error(`"${text}" cannot be reached with Tab`);
+  throw new Error(`"${text}" cannot be reached with Tab: ${seen.join(', ')}`);
 }
 
 test('sign in, install, open, uninstall, change the password and sign out', async () => {
@@ -72,7 +74,8 @@ test('sign in, install, open, uninstall, change the password and sign out', asyn
   expect(await confirm.count()).toBe(0);
   expect((await focused(page))?.text).toBe('Uninstall');
   await page.keyboard.press('Enter');
-  await tabTo(page, 'Uninstall', 'Tempo Timer');
+  // The dialog is drawn outside the card; its Uninstall is the one reached.
+  await tabTo(page, 'Uninstall');
   await page.keyboard.press('Enter');
   await expect.poll(() => host.commands()).toContain('uninstall_app');
   await page.getByRole('article', { name: 'Tempo Timer' }).getByRole('button', { name: 'Install' }).waitFor();

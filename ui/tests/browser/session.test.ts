@@ -41,14 +41,26 @@ describe('start-up', () => {
     expect(await page.evaluate(() => localStorage.getItem('cv_token'))).toBe(token);
   });
 
-  test('a stored token the service refuses is cleared everywhere and the sign-in screen shows', async () => {
+  test('a stored token the service refuses is cleared everywhere and the sign-in screen says so, once', async () => {
     const { page, host } = await stack.open({ token: 'expired-token' });
     await page.getByRole('button', { name: 'Sign in', exact: true }).waitFor();
     const commands = await host.commands();
     expect(commands.indexOf('save_shared_auth')).toBeLessThan(commands.lastIndexOf('clear_shared_auth'));
     expect(await host.sharedAuth()).toBeNull();
     expect(await page.evaluate(() => localStorage.getItem('cv_token'))).toBeNull();
-    await expect(page.getByRole('alert').count()).resolves.toBe(0);
+    expect(await page.getByRole('alert').allTextContents()).toEqual(['Your session has ended. Sign in again.']);
+    expect(await page.title()).toBe('Corvane');
+    await screenshot(page, 'signin-session-ended');
+    await expectAccessible(page, 'sign-in after the session ended');
+
+    // The next attempt replaces it with its own answer, tied to the fields.
+    await page.getByLabel('Email').fill(DEMO_EMAIL);
+    await page.getByLabel('Password').fill('wrong-password');
+    await page.getByRole('button', { name: 'Sign in', exact: true }).click();
+    await page.getByText('Invalid email or password').waitFor();
+    expect(await page.getByRole('alert').allTextContents()).toEqual(['Invalid email or password']);
+    const described = await page.getByLabel('Password').getAttribute('aria-describedby');
+    expect(described).toBe(await page.getByRole('alert').getAttribute('id'));
   });
 });
 

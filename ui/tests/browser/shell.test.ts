@@ -23,7 +23,10 @@ async function catalogueState(page: Page) {
     const section = m.querySelector('section');
     return {
       heading: section?.querySelector('h1')?.textContent,
-      body: [...(section?.children ?? [])].slice(1).map((el) => (el.className === 'catalogue-grid' ? `${el.children.length} cards` : el.textContent)),
+      body: [...(section?.children ?? [])]
+        .slice(1)
+        .map((el) => (el.className === 'catalogue-grid' ? `${el.children.length} cards` : el.textContent))
+        .filter((text) => text !== ''),
     };
   });
 }
@@ -117,7 +120,7 @@ describe('catalogue pages', () => {
     expect(await catalogueState(page)).toEqual({ heading: 'My apps', body: ['No installed apps yet.'] });
   });
 
-  test('fall back to one column on a narrow window, scrolling sideways only when even that does not fit', async () => {
+  test('fall back to one column on a narrow window, and put the sidebar above the page when even that does not fit', async () => {
     const { page } = await openShell({ viewport: { width: 560, height: 500 } });
     const grid = main(page).locator('.catalogue-grid');
     await grid.waitFor();
@@ -133,7 +136,7 @@ describe('catalogue pages', () => {
       });
     expect(await layout()).toEqual({ columns: [304], sideways: false, sidebar: 208 });
     await page.setViewportSize({ width: 400, height: 500 });
-    expect(await layout()).toEqual({ columns: [210], sideways: true, sidebar: 208 });
+    expect(await layout()).toEqual({ columns: [368], sideways: false, sidebar: 400 });
   });
 
   test('My apps is empty with a catalogue but no install records', async () => {

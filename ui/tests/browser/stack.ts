@@ -48,6 +48,11 @@ export interface OpenOptions {
   storage?: Record<string, string>;
   host?: StandinOptions;
   viewport?: { width: number; height: number };
+  // Device pixels per CSS pixel: 2 with a 450 × 300 viewport is a 900 × 600
+  // window at 200 % zoom.
+  deviceScaleFactor?: number;
+  // High contrast (forced colours), as Windows' contrast themes set it.
+  forcedColors?: boolean;
   // Runs after the page exists and before it loads (to set up page.route, say).
   beforeLoad?: (page: Page, host: HostHandle) => Promise<unknown>;
 }
@@ -106,7 +111,11 @@ export async function startStack(): Promise<Stack> {
       pageUrl,
       browser: b,
       async open(options = {}) {
-        const context = await b.newContext({ viewport: options.viewport ?? { width: 1040, height: 680 } });
+        const context = await b.newContext({
+          viewport: options.viewport ?? { width: 1040, height: 680 },
+          deviceScaleFactor: options.deviceScaleFactor ?? 1,
+          forcedColors: options.forcedColors ? 'active' : 'none',
+        });
         contexts.push(context);
         const storage: Record<string, string> = { ...(options.storage ?? {}) };
         if (options.token !== undefined) storage.cv_token = options.token;

@@ -94,7 +94,7 @@ describe('required update', () => {
     }
     await page.keyboard.press('Escape');
     expect(await overlay.isVisible()).toBe(true);
-    expect(await page.locator('.shell > [inert]').count()).toBeGreaterThanOrEqual(2);
+    expect(await page.locator('#root[inert]').count()).toBe(1);
     // A click on the sidebar behind it does nothing.
     await page.getByRole('button', { name: 'Account', includeHidden: true }).click({ force: true });
     expect(await page.getByRole('heading', { name: 'Account', includeHidden: true }).count()).toBe(0);

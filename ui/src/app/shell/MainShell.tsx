@@ -101,7 +101,12 @@ export function MainShell() {
         {offer && !offer.mandatory && <UpdateBanner offer={offer} onInstall={install} />}
         <ErrorBoundary
           resetKey={page}
-          fallback={(retry) => <FailureNotice text="This page could not be shown." onRetry={retry} onSignOut={logout} />}
+          fallback={(retry) => (
+            <>
+              <h1 className="visually-hidden">{PAGE_NAMES[page]}</h1>
+              <FailureNotice text="This page could not be shown." onRetry={retry} onSignOut={logout} />
+            </>
+          )}
         >
           {content}
         </ErrorBoundary>

@@ -24,7 +24,13 @@ export function AiUsageView({ load }: { load: () => Promise<AiUsage> }) {
     };
   }, [load]);
 
-  if (state.kind === 'loading') return <p className="usage-note">Loading…</p>;
+  if (state.kind === 'loading') {
+    return (
+      <p className="usage-note" role="status">
+        Loading…
+      </p>
+    );
+  }
   if (state.kind === 'failed') {
     return state.message ? (
       <p className="usage-error" role="alert">
