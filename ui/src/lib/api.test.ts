@@ -88,7 +88,7 @@ describe('apiRequest', () => {
     expect(second?.headers['x-extra']).toBe('yes');
   });
 
-  it('fails with the network error when nothing answers', async () => {
+  it('fails with a plain sentence, then the engine\u2019s own words, when nothing answers', async () => {
     const closed = createServer();
     await new Promise<void>((resolve) => closed.listen(0, '127.0.0.1', resolve));
     const port = (closed.address() as AddressInfo).port;
@@ -98,7 +98,8 @@ describe('apiRequest', () => {
     const offline = await import('./api');
     const result = await outcome(offline.apiRequest('/x'));
     expect(result).toHaveProperty('message');
-    expect((result as { message: string }).message).not.toBe('');
+    // Node's fetch words it "fetch failed"; web views each have their own.
+    expect((result as { message: string }).message).toBe('The Corvane service could not be reached. (fetch failed)');
   });
 });
 
