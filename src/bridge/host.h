@@ -55,6 +55,8 @@ class Host final : public EventSink, public std::enable_shared_from_this<Host> {
  private:
   Host(Facilities facilities, WindowControl* window);
   CommandTable operations();
+  // Sends the batched events to the page now (main thread).
+  void deliver_events();
 
   Facilities facilities_;
   WindowControl* window_;
