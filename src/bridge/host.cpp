@@ -40,7 +40,7 @@ void Host::handle_message(std::string_view text, const acl::Caller& caller,
   // them otherwise).
   Reply reply = [weak = weak_from_this(), reply_text = std::move(reply_text)](Result<Json> result) {
     run_on_main([weak, reply_text, text = encode_reply(result)] {
-      if (auto self = weak.lock()) self->deliver_events();
+      if (auto self = weak.lock()) self->deliver_queued_events();
       reply_text(text);
     });
   };
@@ -77,6 +77,11 @@ void Host::emit(std::string_view event, const Json& payload) {
 
 void Host::deliver_events() {
   const std::string script = pending_events_.take_script();
+  if (window_ && !script.empty()) window_->evaluate(script);
+}
+
+void Host::deliver_queued_events() {
+  const std::string script = pending_events_.take_queued();
   if (window_ && !script.empty()) window_->evaluate(script);
 }
 

@@ -104,6 +104,7 @@ struct Exchange {
   bool has_location = false;
   bool redirect = false;
   bool head_delivered = false;
+  long status = 0;
   bool out_of_memory = false;
   bool chunked = false;  // Transfer-Encoding: chunked, which outranks a Content-Length
   bool bad_length = false;
@@ -234,6 +235,7 @@ size_t read_header_line(Exchange& ex, char* data, size_t length) {
   long status = 0;
   curl_easy_getinfo(ex.curl, CURLINFO_RESPONSE_CODE, &status);
   if (status < 200) return length;  // informational; the real head follows
+  ex.status = status;
   if (ex.chunked) {
     ex.content_length.reset();
   } else if (ex.bad_length) {
@@ -347,7 +349,10 @@ Result<void> get(const Request& request, const HeadHandler& on_head, const Chunk
     if (!ex.redirect) {
       if (!ex.head_delivered) return fail("The server sent no response");
       if (ex.excess) return fail(std::string(kLongerThanAnnounced));
-      if (ex.content_length && ex.body_bytes < *ex.content_length) return fail(std::string(kShorterThanAnnounced));
+      // 204 and 304 have no body, whatever length they name.
+      const bool has_body = ex.status != 204 && ex.status != 304;
+      if (has_body && ex.content_length && ex.body_bytes < *ex.content_length)
+        return fail(std::string(kShorterThanAnnounced));
       return {};
     }
     if (redirects == kMaxRedirects) return fail("Maximum (10) redirects followed");
