@@ -1,9 +1,8 @@
 #include "commands/own_commands.h"
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
@@ -97,7 +96,8 @@ TEST(RunCommand, AWorkerThatCannotStartIsAnsweredWithTheError) {
 #ifdef CORVANE_SANITIZED
   GTEST_SKIP() << "needs the plain allocator";
 #else
-  const Command worker{"work", Access::own, RunsOn::worker, [](const Json&) -> Result<Json> { return Json(1); }};
+  const Command worker{"work", Access::own, RunsOn::worker,
+                       [](const Json&) -> Result<Json> { return Json(1); }};
   auto promise = std::make_shared<std::promise<Result<Json>>>();
   auto future = promise->get_future();
   rlimit saved{};
@@ -106,7 +106,8 @@ TEST(RunCommand, AWorkerThatCannotStartIsAnsweredWithTheError) {
   std::uint64_t pages = 0;
   statm >> pages;
   rlimit tight = saved;
-  tight.rlim_cur = static_cast<rlim_t>(pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) + (1u << 20));
+  tight.rlim_cur =
+      static_cast<rlim_t>(pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) + (1u << 20));
   ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
   bool threw = false;
   try {

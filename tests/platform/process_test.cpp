@@ -1,12 +1,13 @@
 // Programs the launcher starts get descriptors 0-2 and nothing else: each
 // starter runs a real program whose /proc/<pid>/fd is listed while this
 // process holds descriptors without close-on-exec, as libraries leave them.
+#include "platform/process.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -16,7 +17,6 @@
 #include <thread>
 
 #include "platform/installer_start.h"
-#include "platform/process.h"
 #include "support/temp_folder.h"
 
 namespace corvane::platform {
@@ -54,7 +54,8 @@ TEST(StartedPrograms, InheritOnlyTheStandardDescriptors) {
     std::function<Result<void>(const std::filesystem::path&)> start;
   } cases[] = {
       {"shell command", [](const auto& out) { return start_shell_command(waiting_script(out)); }},
-      {"installer", [](const auto& out) {
+      {"installer",
+       [](const auto& out) {
          return start_installer({"/bin/sh", {"-c", waiting_script(out)}, ""});
        }},
   };

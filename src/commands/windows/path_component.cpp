@@ -24,9 +24,9 @@ std::string name_key(std::string_view name) {
   const std::wstring wide = platform::win::widen(name);
   if (wide.empty()) return {};
   std::wstring upper(wide.size(), L'\0');
-  const int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(),
-                                   static_cast<int>(wide.size()), upper.data(), static_cast<int>(upper.size()),
-                                   nullptr, nullptr, 0);
+  const int length =
+      LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), static_cast<int>(wide.size()),
+                    upper.data(), static_cast<int>(upper.size()), nullptr, nullptr, 0);
   if (length <= 0) return lower_unicode(name);
   upper.resize(static_cast<size_t>(length));
   return platform::win::narrow(upper);

@@ -1,4 +1,5 @@
 #include "platform/opener.h"
+
 #include "platform/windows/shell_open.h"
 #include "platform/windows/wide.h"
 
