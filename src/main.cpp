@@ -12,6 +12,7 @@
 #include "bridge/host.h"
 #include "bridge/main_thread.h"
 #include "core/build_config.h"
+#include "core/workers.h"
 #include "platform/opener.h"
 #include "platform/relaunch.h"
 #include "platform/single_instance.h"
@@ -140,6 +141,12 @@ class Launcher {
 }  // namespace corvane
 
 int main(int argc, char** argv) {
-  corvane::Launcher launcher(std::vector<std::string>(argv, argv + argc));
-  return launcher.run();
+  int status = 0;
+  {
+    corvane::Launcher launcher(std::vector<std::string>(argv, argv + argc));
+    status = launcher.run();
+  }
+  // Downloads and update checks may still run: they are stopped and waited
+  // for before the libraries' exit-time clean-up begins.
+  return corvane::workers::end_process(status);
 }

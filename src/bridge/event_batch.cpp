@@ -28,6 +28,17 @@ std::string EventBatch::take_script() {
   return emit_script(events);
 }
 
+std::string EventBatch::take_queued() {
+  std::vector<EventText> events;
+  {
+    std::lock_guard lock(mutex_);
+    if (queued_.empty()) return {};
+    events.swap(queued_);
+    last_delivery_ = std::chrono::steady_clock::now();
+  }
+  return emit_script(events);
+}
+
 void EventBatch::clear() {
   std::lock_guard lock(mutex_);
   queued_.clear();

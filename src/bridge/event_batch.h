@@ -29,6 +29,10 @@ class EventBatch {
   // Takes every queued event as the one script that delivers them ("" when
   // none is queued) and ends the pending delivery.
   std::string take_script();
+  // Takes the queued events as one script ("" when none is queued) ahead of
+  // the pending delivery, which still comes and then finds nothing or later
+  // events: for a reply that must not overtake the events before it.
+  std::string take_queued();
   // Forgets the queued events (a new page load has no listeners for them).
   void clear();
 

@@ -34,9 +34,15 @@ Host::Host(Facilities facilities, WindowControl* window)
 
 void Host::handle_message(std::string_view text, const acl::Caller& caller,
                           std::function<void(std::string)> reply_text) {
-  // Every reply, from whatever thread it comes, is sent on the main thread.
-  Reply reply = [reply_text = std::move(reply_text)](Result<Json> result) {
-    run_on_main([reply_text, text = encode_reply(result)] { reply_text(text); });
+  // Every reply, from whatever thread it comes, is sent on the main thread,
+  // after every event emitted before it: the events still waiting in the
+  // batch go first (a caller that stops listening on the reply would miss
+  // them otherwise).
+  Reply reply = [weak = weak_from_this(), reply_text = std::move(reply_text)](Result<Json> result) {
+    run_on_main([weak, reply_text, text = encode_reply(result)] {
+      if (auto self = weak.lock()) self->deliver_queued_events();
+      reply_text(text);
+    });
   };
   auto call = decode_call(text);
   if (!call) return reply(std::unexpected(call.error()));
@@ -63,13 +69,20 @@ void Host::emit(std::string_view event, const Json& payload) {
   const auto delay = pending_events_.add(event, payload);
   if (!delay) return;  // a delivery is already scheduled and will take this one too
   auto deliver = [weak = weak_from_this()] {
-    auto self = weak.lock();
-    if (!self) return;
-    const std::string script = self->pending_events_.take_script();
-    if (self->window_ && !script.empty()) self->window_->evaluate(script);
+    if (auto self = weak.lock()) self->deliver_events();
   };
   if (delay->count() == 0) return run_on_main(std::move(deliver));
   run_on_main_after(*delay, std::move(deliver));
+}
+
+void Host::deliver_events() {
+  const std::string script = pending_events_.take_script();
+  if (window_ && !script.empty()) window_->evaluate(script);
+}
+
+void Host::deliver_queued_events() {
+  const std::string script = pending_events_.take_queued();
+  if (window_ && !script.empty()) window_->evaluate(script);
 }
 
 }  // namespace corvane::bridge

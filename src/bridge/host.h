@@ -55,6 +55,10 @@ class Host final : public EventSink, public std::enable_shared_from_this<Host> {
  private:
   Host(Facilities facilities, WindowControl* window);
   CommandTable operations();
+  // The scheduled delivery of the batched events (main thread).
+  void deliver_events();
+  // The events still queued, sent ahead of a reply (main thread).
+  void deliver_queued_events();
 
   Facilities facilities_;
   WindowControl* window_;

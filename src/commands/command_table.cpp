@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <exception>
-#include <thread>
+#include <memory>
+
+#include "core/workers.h"
 
 namespace corvane {
 namespace {
@@ -31,10 +33,13 @@ void run_command(const Command& command, Json args, Reply reply) {
     return;
   }
   // The entry is copied: the thread must not depend on the table's life.
-  std::thread([command, args = std::move(args), reply = std::move(reply)] {
-    reply(answer(command, args));
+  // The reply is shared so that a call whose thread cannot start still gets it.
+  auto shared_reply = std::make_shared<Reply>(std::move(reply));
+  auto started = workers::start([command, args = std::move(args), shared_reply] {
+    (*shared_reply)(answer(command, args));
     if (command.after_reply) command.after_reply(args);
-  }).detach();
+  });
+  if (!started) (*shared_reply)(std::unexpected(started.error()));
 }
 
 std::string command_not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }

@@ -19,7 +19,7 @@ using Reply = std::function<void(Result<Json>)>;
 
 enum class RunsOn {
   caller,  // on the thread that delivers the call, answered before returning
-  worker,  // on a thread of its own; nothing waits for it and nothing cancels it
+  worker,  // on a counted thread of its own (core/workers.h); only the way out waits for it
 };
 
 enum class Access {

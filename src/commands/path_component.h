@@ -13,9 +13,10 @@ namespace corvane {
 // below).
 Result<void> check_path_component(std::string_view what, const std::string& value);
 
-// A device name Windows reserves ("con", "nul", "aux", "prn", "com1"-"com9",
-// "lpt1"-"lpt9", any letter case, with or without an extension), or a name
-// ending in a dot or a space (which Windows drops).
+// A device name Windows reserves ("con", "nul", "aux", "prn", "conin$",
+// "conout$", "com" or "lpt" with a digit 0-9 or a superscript digit 1-3, any
+// letter case, with or without an extension), or a name ending in a dot or a
+// space (which Windows drops).
 bool is_windows_unsafe_name(std::string_view name);
 
 // The platform's part: the refusal text for a name this system's file system
@@ -23,8 +24,9 @@ bool is_windows_unsafe_name(std::string_view name);
 Result<void> check_platform_name(std::string_view what, std::string_view name);
 
 // The form under which names are compared when two calls must not work on the
-// same file: the name itself on Linux, its lower-case form on Windows, whose
-// file system does not tell letter cases apart.
+// same file: the name itself on Linux; on Windows, whose file system does not
+// tell letter cases apart, its upper-case form, as NTFS compares names
+// ("ſ" and "s", "ı" and "i" are one name there).
 std::string name_key(std::string_view name);
 
 }  // namespace corvane

@@ -65,5 +65,9 @@ std::string connect_timeout_text(std::chrono::milliseconds connect);
 std::string too_large_text(std::uint64_t max_body_bytes);
 inline constexpr std::string_view kHttpsToHttp = "Redirect from https to http refused";
 inline constexpr std::string_view kLongerThanAnnounced = "The server sent more data than it announced";
+inline constexpr std::string_view kShorterThanAnnounced = "The server sent less data than it announced";
+inline constexpr std::string_view kInvalidLength = "The server sent an invalid Content-Length";
+// The process is on its way out (core/workers.h) and stops its transfers.
+inline constexpr std::string_view kClosing = "The launcher is closing";
 
 }  // namespace corvane::net

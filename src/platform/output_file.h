@@ -34,7 +34,8 @@ class OutputFile {
 
   // Writes every byte, repeating partial writes.
   Result<void> write_all(std::span<const std::uint8_t> bytes);
-  // Completes pending writes and closes; the file is closed even on failure.
+  // Completes pending writes, flushes them to the disk and closes; the file
+  // is closed even on failure.
   // Once it returns, the file can be started as a program.
   Result<void> close();
 

@@ -10,8 +10,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// ".<name>.<16 hex digits>.part": hidden on Linux, and never a name the
-// download or uninstall commands are asked for by the page with the suffix.
+// ".<16 hex digits>.part": hidden on Linux, never a name the download or
+// uninstall commands are asked for by the page, and short, so that any target
+// name the file system takes has a staged name it takes too.
 fs::path staged_name(const fs::path& target) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
   constexpr char kDigits[] = "0123456789abcdef";
@@ -21,7 +22,7 @@ fs::path staged_name(const fs::path& target) {
     digit = kDigits[value & 0xF];
     value >>= 4;
   }
-  return target.parent_path() / ("." + target.filename().string() + "." + suffix + ".part");
+  return target.parent_path() / ("." + suffix + ".part");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "update/check.h"
 
+#include <cctype>
 #include <cstdint>
+#include <string_view>
 
 #include "core/build_config.h"
 #include "net/http_client.h"
@@ -34,11 +36,21 @@ Result<Answer> fetch(const std::string& url, const std::string& user_agent) {
   return answer;
 }
 
+bool is_https(std::string_view url) {
+  constexpr std::string_view kScheme = "https:";
+  if (url.size() < kScheme.size()) return false;
+  for (size_t i = 0; i < kScheme.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(url[i])) != kScheme[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Result<std::optional<FoundUpdate>> check_for_update(const CheckRequest& request) {
   std::optional<std::string> remembered;
   std::optional<Manifest> manifest;
+  std::string manifest_url;
   for (const auto& endpoint : request.endpoints) {
     const std::string url = expand_endpoint(endpoint, request.current_version.to_string(), request.identity);
     auto answer = fetch(url, request.user_agent);
@@ -58,6 +70,7 @@ Result<std::optional<FoundUpdate>> check_for_update(const CheckRequest& request)
       continue;
     }
     manifest = std::move(*read);
+    manifest_url = url;
     remembered.reset();
     break;
   }
@@ -69,6 +82,10 @@ Result<std::optional<FoundUpdate>> check_for_update(const CheckRequest& request)
   auto download = choose_download(*manifest, request.identity);
   if (!download) return fail(download.error());
   if (compare(manifest->version, request.current_version) <= 0) return std::optional<FoundUpdate>();
+  // The signature proves the file, but a plain-http download would still
+  // tell anyone on the way what is installed and let them stall or withhold it:
+  // what came over https goes on over https, as redirects do.
+  if (is_https(manifest_url) && !is_https(download->url)) return fail(std::string(kHttpDownloadRefused));
   return std::optional<FoundUpdate>(FoundUpdate{std::move(*manifest), std::move(*download)});
 }
 

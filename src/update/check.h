@@ -13,6 +13,7 @@
 namespace corvane::update {
 
 inline constexpr std::string_view kNoValidRelease = "Could not fetch a valid release JSON from the remote";
+inline constexpr std::string_view kHttpDownloadRefused = "An https manifest may not name an http update file";
 
 struct CheckRequest {
   std::vector<std::string> endpoints;

@@ -111,6 +111,23 @@ TEST_F(HostTest, EventsReachThePageOnlyWhileSubscribed) {
   EXPECT_EQ(window.scripts.size(), 1u);
 }
 
+// The first event goes out at once; the next waits in the batch for the frame
+// interval. A reply sent meanwhile must not overtake it: the page stops
+// listening when the reply comes and would never see that event.
+TEST_F(HostTest, AReplyArrivesAfterEveryEventEmittedBeforeIt) {
+  EXPECT_EQ(send(R"({"cmd":"event.listen","args":{"event":"download-progress"}})"), R"({"ok":1})");
+  host->emit("download-progress", Json{{"received", 1}});
+  host->emit("download-progress", Json{{"received", 2}});
+
+  size_t scripts_before_reply = 0;
+  host->handle_message(R"({"cmd":"app.version"})", {"main", true},
+                       [&](std::string) { scripts_before_reply = window.scripts.size(); });
+  std::string delivered;
+  for (const auto& script : window.scripts) delivered += script;
+  EXPECT_NE(delivered.find(R"({"received":2})"), std::string::npos);
+  EXPECT_EQ(scripts_before_reply, window.scripts.size());
+}
+
 TEST_F(HostTest, CurrentUrlListFollowsAcceptedLaunches) {
   links.apply({"corvane", "corvane://auth?token=abc"});
   EXPECT_EQ(send(R"({"cmd":"deep_link.get_current"})"), R"({"ok":["corvane://auth?token=abc"]})");

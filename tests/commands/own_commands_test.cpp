@@ -1,8 +1,12 @@
 #include "commands/own_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <fstream>
 #include <future>
 #include <vector>
 
@@ -69,6 +73,57 @@ TEST(OwnCommands, DecodingErrorsAreTheReplyAndStopTheCall) {
     ASSERT_FALSE(reply->has_value()) << c.command;
     EXPECT_EQ(reply->error(), c.error);
   }
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// With no room left for a thread's stack, a worker command is still answered,
+// with the error, instead of an exception thrown into the web view's callback.
+// The address-space limit would also stop a sanitizer's allocator, so those
+// builds leave this out.
+#if defined(__SANITIZE_ADDRESS__)
+#define CORVANE_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CORVANE_SANITIZED 1
+#endif
+#endif
+TEST(RunCommand, AWorkerThatCannotStartIsAnsweredWithTheError) {
+#ifdef CORVANE_SANITIZED
+  GTEST_SKIP() << "needs the plain allocator";
+#else
+  const Command worker{"work", Access::own, RunsOn::worker,
+                       [](const Json&) -> Result<Json> { return Json(1); }};
+  auto promise = std::make_shared<std::promise<Result<Json>>>();
+  auto future = promise->get_future();
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t pages = 0;
+  statm >> pages;
+  rlimit tight = saved;
+  tight.rlim_cur =
+      static_cast<rlim_t>(pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) + (1u << 20));
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+  bool threw = false;
+  try {
+    run_command(worker, Json::object(), [promise](Result<Json> r) { promise->set_value(std::move(r)); });
+  } catch (...) {
+    threw = true;
+  }
+  setrlimit(RLIMIT_AS, &saved);
+  EXPECT_FALSE(threw);
+  ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  const Result<Json> reply = future.get();
+  // The C library keeps the stacks of ended threads for reuse; with one at
+  // hand the thread starts after all (only when other tests ran first here).
+  if (reply) GTEST_SKIP() << "a kept thread stack was reused";
+  EXPECT_TRUE(reply.error().starts_with("No thread could be started")) << reply.error();
+#endif
 }
 
 }  // namespace

@@ -297,6 +297,19 @@ TEST(HttpClient, HostileServersEndTheTransferWithAClearError) {
          c.send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello, and more");
        },
        "The server sent more data than it announced"},
+      {"endless chunked redirect body",
+       [](RawServer::Connection& c) {
+         c.send("HTTP/1.1 302 Found\r\nLocation: /next\r\nTransfer-Encoding: chunked\r\n\r\n");
+         const std::string chunk = "1000\r\n" + std::string(0x1000, 'x') + "\r\n";
+         while (!c.stopping() && c.send(chunk)) {
+         }
+       },
+       "The server sent more than the allowed 65536 bytes"},
+      {"length beyond any file",
+       [](RawServer::Connection& c) {
+         c.send("HTTP/1.1 200 OK\r\nContent-Length: 18446744073709551615\r\n\r\n0123456789");
+       },
+       "The server sent an invalid Content-Length"},
   };
   for (const auto& c : cases) {
     RawServer server(c.script);
@@ -315,6 +328,21 @@ TEST(HttpClient, HostileServersEndTheTransferWithAClearError) {
   request.limits.connect = std::chrono::seconds(1);
   Collected out;
   EXPECT_EQ(fetch(request, out), Result<void>(fail("The server could not be reached within 1 second")));
+}
+
+// RFC 9112: a chunked body ends by its framing; a Content-Length beside it
+// is not the body's length, and the head reports no length.
+TEST(HttpClient, ChunkedFramingOutranksAContentLength) {
+  corvane::testing::RawServer server([](corvane::testing::RawServer::Connection& c) {
+    c.send(
+        "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n"
+        "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n");
+  });
+  Collected out;
+  ASSERT_EQ(fetch({server.url(), {}}, out), Result<void>{});
+  EXPECT_EQ(out.body, "hello world");
+  ASSERT_EQ(out.heads.size(), 1u);
+  EXPECT_EQ(out.heads[0].content_length, std::nullopt);
 }
 
 TEST(HttpClient, AnExceptionInAHandlerEndsTheTransferAsAnError) {

@@ -7,6 +7,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -236,6 +237,51 @@ TEST_F(SingleInstanceTest, IdleAndOversizedConnectionsAreClosed) {
 
   EXPECT_EQ(later_launch({"corvane", "corvane://x"}), InstanceRole::HandedOver);
   EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
+}  // namespace corvane::platform
+
+namespace corvane::platform {
+namespace {
+
+// Out of descriptors, accepting fails while the listening socket stays
+// readable: the receiver pauses instead of being called again and again, and
+// the waiting launch is greeted once descriptors are free again.
+TEST_F(SingleInstanceTest, NoDescriptorsLeftPausesAcceptingInsteadOfSpinning) {
+  auto first = claim_single_instance(kId, {"corvane"}, [](std::vector<std::string>, std::string) {});
+  ASSERT_EQ(first.role, InstanceRole::First);
+  const std::string path = (dir_ / (kId + "-siw")).string();
+  const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+  ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = static_cast<rlim_t>(client) + 1;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> fillers;  // every free descriptor below the limit
+  for (int fd; (fd = dup(client)) >= 0;) fillers.push_back(fd);
+
+  int dispatched = 0;
+  for (int i = 0; i < 100; ++i) dispatched += g_main_context_iteration(nullptr, FALSE) ? 1 : 0;
+  for (int fd : fillers) close(fd);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_LE(dispatched, 2);
+
+  std::string greeting;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (greeting.empty() && std::chrono::steady_clock::now() < deadline) {
+    g_main_context_iteration(nullptr, FALSE);
+    char buffer[64];
+    if (const ssize_t n = read(client, buffer, sizeof buffer); n > 0) greeting.assign(buffer, n);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(greeting.empty());
+  close(client);
 }
 
 }  // namespace

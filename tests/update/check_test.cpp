@@ -111,6 +111,8 @@ TEST_F(CheckTest, ReadsManifests) {
        "error: missing field `signature` in platform `windows-x86_64`"},
       {R"({"version":"0.5.0","platforms":{"windows-x86_64":{"url":"u.example/p","signature":"s"}}})",
        "error: invalid URL `u.example/p` in platform `windows-x86_64`"},
+      {R"({"version":"0.5.0","url":"http://u.example/c.exe","signature":"c2ln"})",
+       "error: " + std::string(kHttpDownloadRefused)},
       {R"(["version","0.5.0"])",
        "error: invalid type for the update manifest: expected an object, found array"},
   };

@@ -114,6 +114,16 @@ TEST(Commands, DownloadAndRunThroughWinHttpVerifiesAndStarts) {
 
   // run_file on a file that is gone fails with the system's text.
   EXPECT_EQ(run_file((folder.path() / "Gone.exe").string()).error(), platform::os_error_text(2));
+
+  // A new download of a program that is running takes its place: the running
+  // file is put aside and goes once its program has ended.
+  SetEnvironmentVariableW(L"CORVANE_STAY", L"60");
+  ASSERT_TRUE(platform::start_detached(folder.path() / "Notes.exe"));
+  SetEnvironmentVariableW(L"CORVANE_STAY", nullptr);
+  ASSERT_TRUE(test::wait_until([] { return test::process_running(L"Notes.exe"); }));
+  const auto again = download_and_run(sink, {folder.slug(), url, "tok", sha256_hex(program), "Notes.exe"});
+  EXPECT_TRUE(again) << again.error();
+  platform::end_app_processes(folder.path());
   server.stop();
   thread.join();
 }
@@ -122,7 +132,8 @@ TEST(Commands, DownloadAndRunThroughWinHttpVerifiesAndStarts) {
 // request; two spellings of one file are one file.
 TEST(Commands, WindowsNamesAreRefusedOrComparedAsTheFileSystemDoes) {
   RecordingSink sink;
-  for (const char* name : {"con", "NUL.exe", "com1.txt", "lpt9", "notes.", "notes "}) {
+  for (const char* name : {"con", "NUL.exe", "com1.txt", "lpt9", "notes.", "notes ", "com0", "lpt\u00b9.exe",
+                           "COM\u00b3", "conin$", "CONOUT$.txt"}) {
     auto refused = download_and_run(sink, {"notes", "http://127.0.0.1:1/x", "t", std::string(64, '0'), name});
     ASSERT_FALSE(refused) << name;
     EXPECT_NE(refused.error().find("Invalid fileName"), std::string::npos) << name << ": " << refused.error();
@@ -132,6 +143,13 @@ TEST(Commands, WindowsNamesAreRefusedOrComparedAsTheFileSystemDoes) {
   ASSERT_TRUE(held);
   EXPECT_FALSE(AppFolderClaim::for_download("notes", "app.EXE"));
   EXPECT_FALSE(AppFolderClaim::for_uninstall("NOTES"));
+  // NTFS upper-cases to compare: long s is "S" and dotless i is "I" there.
+  auto long_s = AppFolderClaim::for_download("notes", "\u017Fetup.exe");
+  ASSERT_TRUE(long_s);
+  EXPECT_FALSE(AppFolderClaim::for_download("notes", "setup.exe"));
+  auto dotless_i = AppFolderClaim::for_download("notes", "f\u0131le.exe");
+  ASSERT_TRUE(dotless_i);
+  EXPECT_FALSE(AppFolderClaim::for_download("notes", "FILE.exe"));
 }
 
 TEST(Commands, UninstallEndsTheAppRemovesItsFolderAndStartsTheFoundUninstaller) {

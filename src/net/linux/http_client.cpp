@@ -5,6 +5,7 @@
 #include "net/http_client.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
@@ -19,6 +20,7 @@
 #include <string_view>
 
 #include "core/build_config.h"
+#include "core/workers.h"
 
 namespace corvane::net {
 namespace {
@@ -27,6 +29,12 @@ constexpr int kMaxRedirects = 10;
 // Large transport reads keep the per-chunk work (hash, write, progress event)
 // small compared with the bytes moved.
 constexpr long kBufferSize = 256 * 1024;
+// A redirect's body is not wanted, but it is read (so that the connection can
+// carry the next request) up to this much; a larger one fails the transfer.
+constexpr std::uint64_t kMaxRedirectBody = 64 * 1024;
+// The largest length libcurl can represent; a larger Content-Length is one
+// it would silently ignore.
+constexpr std::uint64_t kMaxContentLength = static_cast<std::uint64_t>(INT64_MAX);
 
 struct CurlCleanup {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
@@ -96,23 +104,47 @@ struct Exchange {
   bool has_location = false;
   bool redirect = false;
   bool head_delivered = false;
+  long status = 0;
+  bool out_of_memory = false;
+  bool chunked = false;  // Transfer-Encoding: chunked, which outranks a Content-Length
+  bool bad_length = false;
   bool excess = false;  // the server sent more than its Content-Length
   std::optional<std::string> handler_error;
 };
 
-// Runs a handler inside a libcurl callback: nothing may be thrown through C
-// code, so an exception becomes the transfer's error.
-template <class Call>
-Result<void> guarded(Call&& call) noexcept {
+// Keeps an error text for after curl_easy_perform(); inside a libcurl
+// callback nothing may be thrown, so a copy that cannot be made becomes the
+// one text that needs no allocation.
+void set_error(Exchange& ex, std::string_view text) noexcept {
   try {
-    return call();
-  } catch (const std::bad_alloc&) {
-    return fail("Not enough memory for the transfer");
-  } catch (const std::exception& error) {
-    return fail(std::string("The transfer failed: ") + error.what());
+    ex.handler_error.emplace(text);
   } catch (...) {
-    return fail("The transfer failed");
+    ex.handler_error.reset();
+    ex.out_of_memory = true;
   }
+}
+
+// Runs a handler inside a libcurl callback: nothing may be thrown through C
+// code, so an exception becomes the transfer's error. False when the
+// transfer must stop; the reason is then kept in `ex`.
+template <class Call>
+bool guarded(Exchange& ex, Call&& call) noexcept {
+  try {
+    auto result = call();
+    if (result) return true;
+    set_error(ex, result.error());
+  } catch (const std::bad_alloc&) {
+    ex.out_of_memory = true;
+  } catch (const std::exception& error) {
+    try {
+      ex.handler_error = std::string("The transfer failed: ") + error.what();
+    } catch (...) {
+      ex.out_of_memory = true;
+    }
+  } catch (...) {
+    set_error(ex, "The transfer failed");
+  }
+  return false;
 }
 
 Result<void> check_head(const Exchange& ex, const ResponseHead& head) {
@@ -123,12 +155,18 @@ Result<void> check_head(const Exchange& ex, const ResponseHead& head) {
   return (*ex.on_head)(head);
 }
 
+std::uint64_t body_cap(const Exchange& ex) {
+  if (!ex.redirect) return ex.limits->max_body_bytes;
+  if (ex.limits->max_body_bytes == 0) return kMaxRedirectBody;
+  return std::min(ex.limits->max_body_bytes, kMaxRedirectBody);
+}
+
 Result<void> take_chunk(Exchange& ex, std::span<const std::uint8_t> chunk) {
   ex.body_bytes += chunk.size();
+  const std::uint64_t cap = body_cap(ex);
+  if (cap != 0 && ex.body_bytes > cap) return fail(too_large_text(cap));
+  if (ex.redirect) return {};  // counted and dropped
   if (ex.content_length && ex.body_bytes > *ex.content_length) return fail(std::string(kLongerThanAnnounced));
-  if (ex.limits->max_body_bytes != 0 && ex.body_bytes > ex.limits->max_body_bytes) {
-    return fail(too_large_text(ex.limits->max_body_bytes));
-  }
   return (*ex.on_chunk)(chunk);
 }
 
@@ -145,20 +183,30 @@ int on_debug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
 // Called by libcurl about once a second even while nothing arrives.
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto& ex = *static_cast<Exchange*>(user);
+  if (workers::stopping()) {
+    set_error(ex, kClosing);
+    return 1;  // aborts the transfer
+  }
   if (std::chrono::steady_clock::now() - ex.last_byte < ex.limits->stall) return 0;
-  ex.handler_error = stalled_text(ex.limits->stall);
-  return 1;  // aborts the transfer
+  guarded(ex, [&]() -> Result<void> { return fail(stalled_text(ex.limits->stall)); });
+  return 1;
 }
 
-size_t on_header_line(char* data, size_t size, size_t count, void* user) {
-  auto& ex = *static_cast<Exchange*>(user);
-  const size_t length = size * count;
+// libcurl's sockets are opened close-on-exec, so that a program another
+// thread starts meanwhile does not keep a transfer's connection open.
+curl_socket_t open_socket(void*, curlsocktype, curl_sockaddr* address) {
+  return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+size_t read_header_line(Exchange& ex, char* data, size_t length) {
   ex.last_byte = std::chrono::steady_clock::now();
   std::string_view line(data, length);
   if (starts_with_ci(line, "HTTP/")) {
     // A new response begins (after an informational one): forget the last.
     ex.content_length.reset();
     ex.has_location = false;
+    ex.chunked = false;
+    ex.bad_length = false;
     return length;
   }
   if (starts_with_ci(line, "content-length:")) {
@@ -166,7 +214,16 @@ size_t on_header_line(char* data, size_t size, size_t count, void* user) {
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
     std::uint64_t parsed = 0;
     auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
-    if (error == std::errc() && end != value.data()) ex.content_length = parsed;
+    if (error == std::errc() && end != value.data() && parsed <= kMaxContentLength) {
+      ex.content_length = parsed;
+    } else {
+      ex.bad_length = true;
+    }
+    return length;
+  }
+  if (starts_with_ci(line, "transfer-encoding:")) {
+    // RFC 9112: a chunked body ends by its own framing, whatever length is announced.
+    if (lower(line).find("chunked") != std::string::npos) ex.chunked = true;
     return length;
   }
   if (starts_with_ci(line, "location:")) {
@@ -178,30 +235,40 @@ size_t on_header_line(char* data, size_t size, size_t count, void* user) {
   long status = 0;
   curl_easy_getinfo(ex.curl, CURLINFO_RESPONSE_CODE, &status);
   if (status < 200) return length;  // informational; the real head follows
+  ex.status = status;
+  if (ex.chunked) {
+    ex.content_length.reset();
+  } else if (ex.bad_length) {
+    set_error(ex, kInvalidLength);
+    return 0;  // makes curl stop the transfer
+  }
   if (is_redirect_status(status) && ex.has_location) {
     ex.redirect = true;
     return length;
   }
   ex.head_delivered = true;
   const ResponseHead head_seen{static_cast<int>(status), ex.content_length};
-  if (auto head = guarded([&] { return check_head(ex, head_seen); }); !head) {
-    ex.handler_error = head.error();
-    return 0;  // makes curl stop the transfer
-  }
+  if (!guarded(ex, [&] { return check_head(ex, head_seen); })) return 0;
   return length;
+}
+
+size_t on_header_line(char* data, size_t size, size_t count, void* user) noexcept {
+  auto& ex = *static_cast<Exchange*>(user);
+  try {
+    return read_header_line(ex, data, size * count);
+  } catch (...) {
+    // Only the texts made here can throw: they are out of memory.
+    ex.out_of_memory = true;
+    return 0;
+  }
 }
 
 size_t on_body_data(char* data, size_t size, size_t count, void* user) {
   auto& ex = *static_cast<Exchange*>(user);
   const size_t length = size * count;
   ex.last_byte = std::chrono::steady_clock::now();
-  if (ex.redirect) return length;  // the body of a redirect is not wanted
   const std::span chunk_seen(reinterpret_cast<const std::uint8_t*>(data), length);
-  auto chunk = guarded([&] { return take_chunk(ex, chunk_seen); });
-  if (!chunk) {
-    ex.handler_error = chunk.error();
-    return CURL_WRITEFUNC_ERROR;
-  }
+  if (!guarded(ex, [&] { return take_chunk(ex, chunk_seen); })) return CURL_WRITEFUNC_ERROR;
   return length;
 }
 
@@ -236,6 +303,7 @@ Result<void> get(const Request& request, const HeadHandler& on_head, const Chunk
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header_line);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body_data);
   curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, open_socket);
   curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, on_debug);
   curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
@@ -273,6 +341,7 @@ Result<void> get(const Request& request, const HeadHandler& on_head, const Chunk
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, &ex);
 
     const CURLcode code = curl_easy_perform(c);
+    if (ex.out_of_memory) return fail("Not enough memory for the transfer");
     if (ex.handler_error) return fail(*ex.handler_error);
     // No overall time limit is set, so a time-out is the connection attempt's.
     if (code == CURLE_OPERATION_TIMEDOUT) return fail(connect_timeout_text(request.limits.connect));
@@ -280,6 +349,10 @@ Result<void> get(const Request& request, const HeadHandler& on_head, const Chunk
     if (!ex.redirect) {
       if (!ex.head_delivered) return fail("The server sent no response");
       if (ex.excess) return fail(std::string(kLongerThanAnnounced));
+      // 204 and 304 have no body, whatever length they name.
+      const bool has_body = ex.status != 204 && ex.status != 304;
+      if (has_body && ex.content_length && ex.body_bytes < *ex.content_length)
+        return fail(std::string(kShorterThanAnnounced));
       return {};
     }
     if (redirects == kMaxRedirects) return fail("Maximum (10) redirects followed");

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/workers.h"
 #include "net/windows/proxy.h"
 #include "net/windows/url.h"
 #include "net/windows/winhttp_handle.h"
@@ -123,6 +124,7 @@ Result<void> get(const Request& request, const HeadHandler& on_head, const Chunk
     std::vector<Header> headers;
     for (const auto& h : request.headers)
       if (!is_authorization(h) || url.same_origin(origin)) headers.push_back(h);
+    if (workers::stopping()) return fail(std::string(kClosing));
     auto exchange = send(url_text, url, headers, request.limits);
     if (!exchange) return fail(exchange.error());
     if (is_redirect(exchange->status)) {
@@ -147,6 +149,7 @@ Result<void> get(const Request& request, const HeadHandler& on_head, const Chunk
     std::vector<std::uint8_t> buffer;
     std::uint64_t received = 0;
     while (true) {
+      if (workers::stopping()) return fail(std::string(kClosing));
       DWORD available = 0;
       if (!WinHttpQueryDataAvailable(exchange->request.get(), &available))
         return fail(transfer_error("error decoding response body", stalled));

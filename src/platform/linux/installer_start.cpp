@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/spawn_actions.h"
 #include "platform/linux/spawn_lock.h"
 
 extern char** environ;
@@ -24,12 +25,6 @@ struct SpawnAttributes {
   posix_spawnattr_t value;
   SpawnAttributes() { posix_spawnattr_init(&value); }
   ~SpawnAttributes() { posix_spawnattr_destroy(&value); }
-};
-
-struct SpawnFileActions {
-  posix_spawn_file_actions_t value;
-  SpawnFileActions() { posix_spawn_file_actions_init(&value); }
-  ~SpawnFileActions() { posix_spawn_file_actions_destroy(&value); }
 };
 
 }  // namespace

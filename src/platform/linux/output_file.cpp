@@ -62,6 +62,15 @@ Result<void> OutputFile::write_all(std::span<const std::uint8_t> bytes) {
 Result<void> OutputFile::close() {
   const int fd = static_cast<int>(std::exchange(handle_, -1));
   if (fd < 0) return {};
+  // The bytes reach the disk before the file can take another's place: a
+  // rename that survives a power cut must not leave an empty or partial file
+  // where the old one was.
+  if (::fsync(fd) != 0) {
+    const int error = errno;
+    std::unique_lock closing(spawn_lock());
+    ::close(fd);
+    return fail(os_error_text(error));
+  }
   // Waits for programs being started right now to reach their exec, so that
   // none of them still holds this file afterwards.
   std::unique_lock closing(spawn_lock());

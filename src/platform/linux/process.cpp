@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/linux/spawn_actions.h"
 #include "platform/linux/spawn_lock.h"
 #include "platform/os_error.h"
 
@@ -48,11 +49,12 @@ Result<void> spawn_detached(const char* program, std::vector<char*> argv) {
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setsigdefault(&attr, &all);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  SpawnFileActions actions;
   pid_t pid = 0;
   int error = 0;
   {
     std::shared_lock starting(spawn_lock());
-    error = ::posix_spawn(&pid, program, nullptr, &attr, argv.data(), environ);
+    error = ::posix_spawn(&pid, program, &actions.value, &attr, argv.data(), environ);
   }
   posix_spawnattr_destroy(&attr);
   if (error != 0) return fail(os_error_text(error));

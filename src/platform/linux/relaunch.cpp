@@ -6,6 +6,7 @@
 #include <cstring>
 #include <shared_mutex>
 
+#include "platform/linux/spawn_actions.h"
 #include "platform/linux/spawn_lock.h"
 
 extern char** environ;
@@ -17,12 +18,13 @@ Result<void> start_new_copy(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (auto& a : copy) argv.push_back(a.data());
   argv.push_back(nullptr);
+  SpawnFileActions actions;
   pid_t pid = 0;
   int rc = 0;
   {
     std::shared_lock starting(spawn_lock());
     // /proc/self/exe is this executable even if its file was replaced since.
-    rc = posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ);
+    rc = posix_spawn(&pid, "/proc/self/exe", &actions.value, nullptr, argv.data(), environ);
   }
   if (rc != 0) return fail(std::string(std::strerror(rc)) + " (os error " + std::to_string(rc) + ")");
   return {};

@@ -38,6 +38,10 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kMaxHandover = 1 << 20;
 constexpr int kClientTimeoutSeconds = 5;
+// Later launches being read at one time; more wait in the listen queue.
+constexpr std::size_t kMaxConnections = 16;
+// How long accepting pauses when the process is out of descriptors.
+constexpr guint kAcceptPauseMs = 1000;
 // A connection that has not sent a whole hand-over by then is closed, so idle
 // local clients cannot hold the receiver's descriptors.
 constexpr guint kReceiveTimeoutSeconds = 5;
@@ -118,6 +122,7 @@ class Receiver final : public SingleInstance {
       close(c.fd);
     }
     if (listen_source_ != 0) g_source_remove(listen_source_);
+    if (pause_timer_ != 0) g_source_remove(pause_timer_);
     if (listen_fd_ >= 0) {
       close(listen_fd_);
       unlink(socket_path_.c_str());
@@ -140,14 +145,39 @@ class Receiver final : public SingleInstance {
     chmod(path.c_str(), 0600);
     listen_fd_ = fd;
     socket_path_ = path;
-    listen_source_ = g_unix_fd_add(fd, G_IO_IN, &Receiver::on_accept, this);
+    resume_accepting();
   }
 
  private:
+  // Accepting stops while the connections are at their cap, or for a moment
+  // when accept4() fails for want of descriptors: the listening socket stays
+  // readable then, and watching it would only spin.
+  void resume_accepting() {
+    if (listen_source_ == 0 && listen_fd_ >= 0) {
+      listen_source_ = g_unix_fd_add(listen_fd_, G_IO_IN, &Receiver::on_accept, this);
+    }
+  }
+  gboolean pause_accepting() {
+    listen_source_ = 0;  // removed by the G_SOURCE_REMOVE returned here
+    return G_SOURCE_REMOVE;
+  }
+  static gboolean on_accept_pause_over(gpointer data) {
+    auto* self = static_cast<Receiver*>(data);
+    self->pause_timer_ = 0;
+    if (self->connections_.size() < kMaxConnections) self->resume_accepting();
+    return G_SOURCE_REMOVE;
+  }
+
   static gboolean on_accept(gint fd, GIOCondition, gpointer data) {
     auto* self = static_cast<Receiver*>(data);
     const int client = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (client < 0) return G_SOURCE_CONTINUE;
+    if (client < 0) {
+      if (errno != EMFILE && errno != ENFILE && errno != ENOBUFS && errno != ENOMEM) return G_SOURCE_CONTINUE;
+      if (self->pause_timer_ == 0) {
+        self->pause_timer_ = g_timeout_add(kAcceptPauseMs, &Receiver::on_accept_pause_over, self);
+      }
+      return self->pause_accepting();
+    }
     if (!peer_is_same_user(client) || !write_all(client, self->greeting_)) {
       close(client);
       return G_SOURCE_CONTINUE;
@@ -156,6 +186,7 @@ class Receiver final : public SingleInstance {
     c.source = g_unix_fd_add(client, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
                              &Receiver::on_readable, &c);
     c.timer = g_timeout_add_seconds(kReceiveTimeoutSeconds, &Receiver::on_timeout, &c);
+    if (self->connections_.size() >= kMaxConnections) return self->pause_accepting();
     return G_SOURCE_CONTINUE;
   }
 
@@ -199,6 +230,7 @@ class Receiver final : public SingleInstance {
     if (c->timer != 0) g_source_remove(c->timer);
     close(c->fd);
     connections_.remove_if([c](const Connection& other) { return &other == c; });
+    if (connections_.size() < kMaxConnections && pause_timer_ == 0) resume_accepting();
     return G_SOURCE_REMOVE;
   }
 
@@ -207,6 +239,7 @@ class Receiver final : public SingleInstance {
   SecondLaunch callback_;
   int listen_fd_ = -1;
   guint listen_source_ = 0;
+  guint pause_timer_ = 0;
   fs::path socket_path_;
   std::list<Connection> connections_;
 };

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 // windows.h must come first.
+#include <objbase.h>
 #include <shellapi.h>
 
 #include "platform/os_error.h"
@@ -9,13 +10,29 @@
 
 namespace corvane::platform::win {
 
-Result<void> shell_open(const std::filesystem::path& program, const std::string& parameters) {
-  const std::wstring wide_parameters = widen(parameters);
-  const auto result = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(nullptr, L"open", program.c_str(),
-                    wide_parameters.empty() ? nullptr : wide_parameters.c_str(), nullptr, SW_SHOWNORMAL));
-  if (result <= 32) return fail(last_os_error_text());
+Result<void> shell_execute(const std::wstring& target, const std::wstring& parameters) {
+  // The shell may hand the work to COM objects of its own, so the calling
+  // thread needs COM; a thread that already has it keeps its own set-up.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof(info);
+  // Without NOASYNC the shell may still be starting the program on a thread
+  // of its own when this returns, and a process that exits then (an update
+  // installer's launcher) takes the start with it.
+  info.fMask = SEE_MASK_NOASYNC;
+  info.lpVerb = L"open";
+  info.lpFile = target.c_str();
+  info.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  const bool started = ShellExecuteExW(&info);
+  const DWORD error = started ? 0 : GetLastError();
+  if (SUCCEEDED(com)) CoUninitialize();
+  if (!started) return fail(os_error_text(static_cast<int>(error)));
   return {};
+}
+
+Result<void> shell_open(const std::filesystem::path& program, const std::string& parameters) {
+  return shell_execute(program.wstring(), widen(parameters));
 }
 
 std::filesystem::path msiexec_path() {

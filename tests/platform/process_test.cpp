@@ -1,0 +1,83 @@
+// Programs the launcher starts get descriptors 0-2 and nothing else: each
+// starter runs a real program whose /proc/<pid>/fd is listed while this
+// process holds descriptors without close-on-exec, as libraries leave them.
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "platform/installer_start.h"
+#include "support/temp_folder.h"
+
+namespace corvane::platform {
+namespace {
+
+using corvane::testing::read_text;
+using corvane::testing::TempFolder;
+
+// The started shell writes its process id (under the final name only once
+// complete) and becomes a program that waits, whose descriptors are then
+// listed from outside.
+std::string waiting_script(const std::filesystem::path& out) {
+  const std::string partial = out.string() + ".partial";
+  return "echo $$ >'" + partial + "' && mv '" + partial + "' '" + out.string() + "' && exec sleep 30";
+}
+
+std::string descriptors_of(pid_t pid) {
+  std::set<int> numbers;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+    numbers.insert(std::stoi(entry.path().filename().string()));
+  std::string text;
+  for (int n : numbers) text += std::to_string(n) + " ";
+  return text;
+}
+
+TEST(StartedPrograms, InheritOnlyTheStandardDescriptors) {
+  const int file = ::open("/dev/null", O_RDONLY);
+  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(file, 3);
+  ASSERT_GE(socket, 3);
+
+  TempFolder folder;
+  const struct {
+    const char* starter;
+    std::function<Result<void>(const std::filesystem::path&)> start;
+  } cases[] = {
+      {"shell command", [](const auto& out) { return start_shell_command(waiting_script(out)); }},
+      {"installer",
+       [](const auto& out) {
+         return start_installer({"/bin/sh", {"-c", waiting_script(out)}, ""});
+       }},
+  };
+  for (const auto& c : cases) {
+    const auto out = folder / c.starter;
+    ASSERT_TRUE(c.start(out)) << c.starter;
+    for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const pid_t pid = static_cast<pid_t>(std::stol(read_text(out)));
+    // The shell and then the waiting program open files of their own for a
+    // moment while they start (locale data); an inherited descriptor stays.
+    std::string descriptors = descriptors_of(pid);
+    for (int i = 0; i < 300 && descriptors != "0 1 2 "; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      descriptors = descriptors_of(pid);
+    }
+    EXPECT_EQ(descriptors, "0 1 2 ") << c.starter;
+    ::kill(pid, SIGKILL);
+  }
+  ::close(file);
+  ::close(socket);
+}
+
+}  // namespace
+}  // namespace corvane::platform
