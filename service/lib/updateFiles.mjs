@@ -11,6 +11,7 @@ import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 // SemVer 2.0 after any number of leading `v`s, as the launcher reads it.
 const NUMBER = '(?:0|[1-9]\\d*)';
@@ -62,7 +63,7 @@ export function secretKeyId(path) {
   return kdf === 0 ? keyIdText(line.subarray(54, 62)) : null;
 }
 
-const DEMO_KEY_ID = publicKeyId(new URL('../keys/update.pub', import.meta.url).pathname);
+const DEMO_KEY_ID = publicKeyId(fileURLToPath(new URL('../keys/update.pub', import.meta.url)));
 
 function minisign(args, stdin) {
   return new Promise((resolve, reject) => {
@@ -105,10 +106,10 @@ export function checkRelease(release) {
   if (!Array.isArray(release.platforms) || release.platforms.length === 0) throw new ReleaseError('name at least one platform key');
 
   const publicId = publicKeyId(release.publicKey);
-  if (publicId === DEMO_KEY_ID && !release.allowDemoKey) {
+  const secretId = secretKeyId(release.secretKey);
+  if ((publicId === DEMO_KEY_ID || secretId === DEMO_KEY_ID) && !release.allowDemoKey) {
     throw new ReleaseError(`the demo key (key id ${DEMO_KEY_ID}) signs only the demo service's files; sign a release with your own key`);
   }
-  const secretId = secretKeyId(release.secretKey);
   if (secretId !== null && secretId !== publicId) {
     throw new ReleaseError(`the secret key ${release.secretKey} (key id ${secretId}) is not the other half of the public key ${release.publicKey} (key id ${publicId})`);
   }

@@ -47,7 +47,8 @@ std::string read_file(const std::string& path) {
 class ReleaseServer {
  public:
   explicit ReleaseServer(const std::string& folder)
-      : server_(CORVANE_TEST_SERVER_CERT, CORVANE_TEST_SERVER_KEY), port_(std::stoi(env("CORVANE_RELEASE_PORT"))) {
+      : server_(CORVANE_TEST_SERVER_CERT, CORVANE_TEST_SERVER_KEY),
+        port_(std::stoi(env("CORVANE_RELEASE_PORT"))) {
     server_.Get("/latest.json", [folder](const httplib::Request&, httplib::Response& res) {
       res.set_content(read_file(folder + "/latest.json"), "application/json");
     });
@@ -59,7 +60,8 @@ class ReleaseServer {
       }
       res.set_content(read_file(folder + "/" + req.matches[1].str()), "application/octet-stream");
     });
-    if (!server_.bind_to_port("127.0.0.1", port_)) throw std::runtime_error("cannot listen on the release port");
+    if (!server_.bind_to_port("127.0.0.1", port_))
+      throw std::runtime_error("cannot listen on the release port");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -67,7 +69,9 @@ class ReleaseServer {
     server_.stop();
     thread_.join();
   }
-  std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string url(const std::string& path) const {
+    return "https://127.0.0.1:" + std::to_string(port_) + path;
+  }
 
  private:
   httplib::SSLServer server_;
@@ -106,22 +110,24 @@ TEST_F(ReleaseOutput, AnOlderLauncherFindsDownloadsAndVerifiesTheInstaller) {
   ASSERT_TRUE(kind) << kind.error();
   EXPECT_EQ(*kind, InstallerKind::Nsis);
 
-  const auto verified = crypto::minisign::verify_base64(env("CORVANE_RELEASE_PUBKEY"), update.download.signature,
-                                                        downloaded->bytes, downloaded->blake2b512);
+  const auto verified = crypto::minisign::verify_base64(
+      env("CORVANE_RELEASE_PUBKEY"), update.download.signature, downloaded->bytes, downloaded->blake2b512);
   EXPECT_TRUE(verified) << verified.error();
   // The signature file beside the installer is the one the manifest carries.
   const auto carried = crypto::base64_decode(update.download.signature);
   ASSERT_TRUE(carried) << carried.error();
   EXPECT_EQ(std::string(carried->begin(), carried->end()), read_file(folder_ + "/" + installer + ".minisig"));
 
-  const auto other = crypto::minisign::verify_base64(env("CORVANE_RELEASE_OTHER_PUBKEY"), update.download.signature,
-                                                     downloaded->bytes, downloaded->blake2b512);
+  const auto other =
+      crypto::minisign::verify_base64(env("CORVANE_RELEASE_OTHER_PUBKEY"), update.download.signature,
+                                      downloaded->bytes, downloaded->blake2b512);
   ASSERT_FALSE(other);
   EXPECT_EQ(other.error(), crypto::minisign::kOtherKey);
 
   std::vector<std::uint8_t> changed = downloaded->bytes;
   changed[changed.size() / 2] ^= 1;
-  const auto tampered = crypto::minisign::verify_base64(env("CORVANE_RELEASE_PUBKEY"), update.download.signature, changed);
+  const auto tampered =
+      crypto::minisign::verify_base64(env("CORVANE_RELEASE_PUBKEY"), update.download.signature, changed);
   ASSERT_FALSE(tampered);
   EXPECT_EQ(tampered.error(), crypto::minisign::kVerificationFailed);
 }
