@@ -37,6 +37,9 @@ if(CORVANE_RELEASE)
   set(CORVANE_DEV_ALLOW_HTTP_UPDATER OFF CACHE BOOL "" FORCE)
   set(CORVANE_TEST_CA_FILE "" CACHE FILEPATH "" FORCE)
   set(CORVANE_ALLOW_AUTOMATION OFF CACHE BOOL "" FORCE)
+  # What ships must not depend on where the checkout or the build folder
+  # lies: the debug information then names sources relative to the checkout.
+  add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=" "-ffile-prefix-map=${PROJECT_BINARY_DIR}/=")
 endif()
 
 string(LENGTH "${CORVANE_UPDATE_PUBKEY}" _pubkey_len)

@@ -22,11 +22,11 @@ const HOST = '127.0.0.1';
 
 export { DEMO_EMAIL, DEMO_PASSWORD };
 
-function createState(keyFile) {
+function createState(keyFile, publicKeyFile) {
   return {
     accounts: new Accounts(),
     catalogue: new Catalogue(),
-    launcher: new LauncherUpdates(keyFile),
+    launcher: new LauncherUpdates(keyFile, publicKeyFile),
     appsMode: { mode: 'normal', status: 500, error: null, delayMs: 0 },
     changelog: { entries: null, status: 200, body: null },
     outage: { status: null, drop: false },
@@ -35,8 +35,8 @@ function createState(keyFile) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-export async function startService({ port = 8787, testControls = false, updateKeyFile = join(here, 'keys/update.key'), log = false } = {}) {
-  let state = createState(updateKeyFile);
+export async function startService({ port = 8787, testControls = false, updateKeyFile = join(here, 'keys/update.key'), updatePublicKeyFile = join(here, 'keys/update.pub'), log = false } = {}) {
+  let state = createState(updateKeyFile, updatePublicKeyFile);
   const requests = [];
   let origin = '';
 
@@ -164,7 +164,7 @@ export async function startService({ port = 8787, testControls = false, updateKe
     port: server.address().port,
     requests,
     reset() {
-      state = createState(updateKeyFile);
+      state = createState(updateKeyFile, updatePublicKeyFile);
     },
     // mode: 'normal' | 'fail' | 'empty' | 'malformed'; a failure answers
     // `status` with {error} when `error` is a text, or with an empty body when

@@ -1,13 +1,8 @@
 // The launcher's own update files: the signed manifest (no newer release by
 // default) and the changelog. Tests publish a release through the control
-// endpoints; its file is signed with the demo update key by the minisign tool.
-import { execFile } from 'node:child_process';
-import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { promisify } from 'node:util';
-
-const run = promisify(execFile);
+// endpoints; its files are made by the same code as a maintainer's release
+// (updateFiles.mjs), signed with the demo update key.
+import { makeUpdateFiles } from './updateFiles.mjs';
 
 export const DEFAULT_CHANGELOG = [
   {
@@ -31,15 +26,15 @@ export const DEFAULT_CHANGELOG = [
   },
 ];
 
-const VERSION_SHAPE = /^v*\d+\.\d+\.\d+([-+][0-9A-Za-z.+-]*)?$/;
-
 export class LauncherUpdates {
   #keyFile;
+  #publicKeyFile;
   #release = null; // { manifest, files: Map<path, Buffer> }
   changelog = DEFAULT_CHANGELOG;
 
-  constructor(keyFile) {
+  constructor(keyFile, publicKeyFile) {
     this.#keyFile = keyFile;
+    this.#publicKeyFile = publicKeyFile;
   }
 
   manifest() {
@@ -57,35 +52,23 @@ export class LauncherUpdates {
   // Publishes a launcher release. `file` is the release file's bytes; both
   // platform keys point to it. Returns the manifest now served.
   async publish({ version, minimumVersion, notes, pubDate, file, fileName }, origin) {
-    if (typeof version !== 'string' || !VERSION_SHAPE.test(version)) throw new Error('version must be a semantic version');
-    const name = typeof fileName === 'string' && /^[A-Za-z0-9._-]+$/.test(fileName) ? fileName : `Corvane_${version}_x64-setup.bin`;
+    const name = typeof fileName === 'string' ? fileName : `Corvane_${version}_x64-setup.bin`;
     const bytes = file ?? Buffer.from(`#!/bin/sh\necho "Corvane ${version} installer"\n`);
-    const signature = await this.sign(bytes, `corvane ${version} ${name}`);
-    const path = `/launcher/files/${encodeURIComponent(version)}/${name}`;
-    const entry = { url: origin + path, signature };
-    const manifest = {
+    const { manifest } = await makeUpdateFiles({
+      bytes,
+      fileName: name,
       version,
-      notes: typeof notes === 'string' ? notes : `Corvane ${version}`,
-      pub_date: typeof pubDate === 'string' ? pubDate : new Date().toISOString().replace(/\.\d+Z$/, 'Z'),
-      platforms: { 'linux-x86_64': entry, 'windows-x86_64': entry },
-    };
+      notes: typeof notes === 'string' ? notes : undefined,
+      pubDate: typeof pubDate === 'string' ? pubDate : new Date().toISOString().replace(/\.\d+Z$/, 'Z'),
+      urlPrefix: `${origin}/launcher/files/${encodeURIComponent(version)}/`,
+      platforms: ['linux-x86_64', 'windows-x86_64'],
+      secretKey: this.#keyFile,
+      publicKey: this.#publicKeyFile,
+      allowDemoKey: true,
+    });
     if (minimumVersion !== undefined && minimumVersion !== null) manifest.minimumVersion = minimumVersion;
+    const path = new URL(manifest.platforms['linux-x86_64'].url).pathname;
     this.#release = { manifest, files: new Map([[path, bytes]]) };
     return manifest;
-  }
-
-  // The Base64 text of a minisign signature file for the bytes, as the update
-  // manifest carries it.
-  async sign(bytes, trustedComment) {
-    const dir = await mkdtemp(join(tmpdir(), 'corvane-sign-'));
-    try {
-      const input = join(dir, 'file');
-      const sig = join(dir, 'file.minisig');
-      await writeFile(input, bytes);
-      await run('minisign', ['-S', '-s', this.#keyFile, '-m', input, '-x', sig, '-t', trustedComment], { timeout: 30_000 });
-      return (await readFile(sig)).toString('base64');
-    } finally {
-      await rm(dir, { recursive: true, force: true });
-    }
   }
 }

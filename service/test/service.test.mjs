@@ -142,6 +142,8 @@ describe('demo service', () => {
     const changelog = (await call(service, '/launcher/changelog.json')).json;
     assert.ok(changelog.some((e) => e.version === '0.4.0'));
 
+    const refused = await call(service, '/__test/launcher-release', { method: 'POST', body: { version: '0.5' } });
+    assert.deepEqual([refused.status, refused.json.error], [400, "the version '0.5' is not a semantic version (for example 1.2.3 or 1.2.3-beta.1)"]);
     await call(service, '/__test/launcher-release', { method: 'POST', body: { version: '0.5.0', minimumVersion: '0.4.1' } });
     const manifest = (await call(service, '/launcher/latest.json')).json;
     assert.equal(manifest.minimumVersion, '0.4.1');
