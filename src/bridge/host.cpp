@@ -34,9 +34,15 @@ Host::Host(Facilities facilities, WindowControl* window)
 
 void Host::handle_message(std::string_view text, const acl::Caller& caller,
                           std::function<void(std::string)> reply_text) {
-  // Every reply, from whatever thread it comes, is sent on the main thread.
-  Reply reply = [reply_text = std::move(reply_text)](Result<Json> result) {
-    run_on_main([reply_text, text = encode_reply(result)] { reply_text(text); });
+  // Every reply, from whatever thread it comes, is sent on the main thread,
+  // and only to the page that made the call.
+  Reply reply = [reply_text = std::move(reply_text), weak = weak_from_this(),
+                 page = page_](Result<Json> result) {
+    run_on_main([reply_text, weak, page, text = encode_reply(result)] {
+      const auto self = weak.lock();
+      if (self && self->page_ != page) return;
+      reply_text(text);
+    });
   };
   auto call = decode_call(text);
   if (!call) return reply(std::unexpected(call.error()));
@@ -56,6 +62,12 @@ void Host::handle_message(std::string_view text, const acl::Caller& caller,
   }
   if (command == nullptr) return reply(fail(command_not_found(call->cmd)));
   run_command(*command, std::move(call->args), std::move(reply));
+}
+
+void Host::page_reset() {
+  ++page_;
+  subscriptions_.clear();
+  pending_events_.clear();
 }
 
 void Host::emit(std::string_view event, const Json& payload) {

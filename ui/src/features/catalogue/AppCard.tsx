@@ -9,6 +9,7 @@ import { installApp, openApp, removeApp, type RemoveOutcome } from './actions';
 import { AppIcon } from './AppIcon';
 import { cardState, cardSubtitle } from './cardState';
 import { readInstallRecord, type InstallRecord } from './installRecord';
+import { useResumedInstall } from './resumedInstall';
 import './catalogue.css';
 
 export interface AppCardProps {
@@ -38,7 +39,12 @@ export function AppCard({ app, index }: AppCardProps) {
   const [info, setInfo] = useState<string | null>(null);
   const [confirming, setConfirming] = useState(false);
 
-  const state = cardState(app, record, downloading);
+  const resuming = useResumedInstall(app.slug, {
+    progress: (pct) => setProgress(clampPercent(pct)),
+    finished: setRecord,
+    failed: () => setError('Install failed'),
+  });
+  const state = cardState(app, record, downloading || resuming);
 
   // The error line is cleared whenever an action starts; the info line only
   // when an uninstall starts, so an earlier outcome stays after a reinstall.
