@@ -35,12 +35,15 @@ Host::Host(Facilities facilities, WindowControl* window)
 void Host::handle_message(std::string_view text, const acl::Caller& caller,
                           std::function<void(std::string)> reply_text) {
   // Every reply, from whatever thread it comes, is sent on the main thread,
-  // after every event emitted before it: the events still waiting in the
-  // batch go first (a caller that stops listening on the reply would miss
-  // them otherwise).
-  Reply reply = [weak = weak_from_this(), reply_text = std::move(reply_text)](Result<Json> result) {
-    run_on_main([weak, reply_text, text = encode_reply(result)] {
-      if (auto self = weak.lock()) self->deliver_queued_events();
+  // only to the page that made the call, and after every event emitted before
+  // it: the events still waiting in the batch go first (a caller that stops
+  // listening on the reply would miss them otherwise).
+  Reply reply = [reply_text = std::move(reply_text), weak = weak_from_this(),
+                 page = page_](Result<Json> result) {
+    run_on_main([reply_text, weak, page, text = encode_reply(result)] {
+      const auto self = weak.lock();
+      if (self && self->page_ != page) return;
+      if (self) self->deliver_queued_events();
       reply_text(text);
     });
   };
@@ -62,6 +65,12 @@ void Host::handle_message(std::string_view text, const acl::Caller& caller,
   }
   if (command == nullptr) return reply(fail(command_not_found(call->cmd)));
   run_command(*command, std::move(call->args), std::move(reply));
+}
+
+void Host::page_reset() {
+  ++page_;
+  subscriptions_.clear();
+  pending_events_.clear();
 }
 
 void Host::emit(std::string_view event, const Json& payload) {

@@ -3,6 +3,7 @@
 // launcher's own commands run for its own page; window operations must also
 // pass the allow-list. Each call gets exactly one reply, always delivered on
 // the main thread.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,10 +47,12 @@ class Host final : public EventSink, public std::enable_shared_from_this<Host> {
   // reach it together, in order.
   void emit(std::string_view event, const Json& payload) override;
 
-  void page_reloaded() {
-    subscriptions_.clear();
-    pending_events_.clear();
-  }
+  // The page in the window has gone: it was reloaded or navigated, or its
+  // web content process died. What belonged to it goes too: its event
+  // subscriptions, the events queued for it, and the replies to its calls
+  // still running, which are dropped when they come rather than handed to
+  // the page that replaces it. Commands keep running. Main thread only.
+  void page_reset();
   void detach_window() { window_ = nullptr; }
 
  private:
@@ -65,6 +68,9 @@ class Host final : public EventSink, public std::enable_shared_from_this<Host> {
   Subscriptions subscriptions_;
   CommandTable commands_;
   EventBatch pending_events_;
+  // Counts the pages the window has shown; a reply is sent only while the
+  // page that made the call is still there. Main thread only.
+  std::uint64_t page_ = 0;
 };
 
 }  // namespace corvane::bridge

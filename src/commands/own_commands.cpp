@@ -2,15 +2,33 @@
 
 #include "commands/args.h"
 #include "commands/download.h"
+#include "commands/download_ledger.h"
 #include "commands/shared_auth.h"
 #include "commands/uninstall.h"
 
 namespace corvane {
 namespace {
 
+// Passes a download's progress on and notes it in the ledger.
+class LedgerEvents final : public EventSink {
+ public:
+  LedgerEvents(EventSink& events, DownloadLedger& ledger, std::string_view slug)
+      : events_(events), ledger_(ledger), slug_(slug) {}
+  void emit(std::string_view event, const Json& payload) override {
+    if (const auto pct = payload.find("pct"); pct != payload.end() && pct->is_number())
+      ledger_.progressed(slug_, pct->get<int>());
+    events_.emit(event, payload);
+  }
+
+ private:
+  EventSink& events_;
+  DownloadLedger& ledger_;
+  std::string_view slug_;
+};
+
 // Arguments are decoded in the order of the command's table entry and the
 // first bad one is the reply; decoding happens where the body runs.
-Result<Json> run_download(const Json& args, EventSink& events) {
+Result<Json> run_download(const Json& args, EventSink& events, DownloadLedger& ledger) {
   constexpr std::string_view cmd = "download_and_run";
   DownloadArgs a;
   a.slug = TRY(string_arg(args, cmd, "slug"));
@@ -18,7 +36,18 @@ Result<Json> run_download(const Json& args, EventSink& events) {
   a.token = TRY(string_arg(args, cmd, "token"));
   a.sha256 = TRY(string_arg(args, cmd, "sha256"));
   a.file_name = TRY(string_arg(args, cmd, "fileName"));
-  return to_reply(download_and_run(events, a));
+  ledger.started(a.slug);
+  LedgerEvents reporting(events, ledger, a.slug);
+  Result<std::string> outcome;
+  try {
+    outcome = download_and_run(reporting, a);
+  } catch (...) {
+    // The table answers the call; the ledger must not show it running for ever.
+    ledger.finished(a.slug, fail("the download stopped"));
+    throw;
+  }
+  ledger.finished(a.slug, outcome);
+  return to_reply(outcome);
 }
 
 Result<Json> run_uninstall(const Json& args) {
@@ -31,9 +60,16 @@ Result<Json> run_uninstall(const Json& args) {
 }  // namespace
 
 CommandTable own_commands(std::shared_ptr<EventSink> events) {
+  auto ledger = std::make_shared<DownloadLedger>();
   return {
       {"download_and_run", Access::own, RunsOn::worker,
-       [events](const Json& args) -> Result<Json> { return run_download(args, *events); }},
+       [events, ledger](const Json& args) -> Result<Json> { return run_download(args, *events, *ledger); }},
+      // How the slug's latest download stands, for a page that was reloaded
+      // while it ran (see DownloadLedger).
+      {"download_state", Access::own, RunsOn::caller,
+       [ledger](const Json& args) -> Result<Json> {
+         return ledger->state(TRY(string_arg(args, "download_state", "slug")));
+       }},
       {"uninstall_app", Access::own, RunsOn::worker, run_uninstall},
       {"run_file", Access::own, RunsOn::caller,
        [](const Json& args) -> Result<Json> {

@@ -1,6 +1,8 @@
 #pragma once
-// The launcher's own five commands as entries of the command table: their
-// names, argument decoding and where each body runs.
+// The launcher's own commands as entries of the command table: their names,
+// argument decoding and where each body runs. Beside the five the page acts
+// through, download_state tells a reloaded page how a download it started
+// before stands.
 #include <memory>
 
 #include "commands/command_table.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,11 +13,15 @@ namespace {
 struct FakeWindow final : WindowControl {
   std::vector<std::string> scripts;
   int maximize_toggles = 0;
+  std::function<void()> on_shell_version;
   void evaluate(const std::string& script) override { scripts.push_back(script); }
   void toggle_maximize() override { ++maximize_toggles; }
   void focus() override {}
   void exit(int) override {}
-  std::string shell_version() const override { return "test"; }
+  std::string shell_version() const override {
+    if (on_shell_version) on_shell_version();
+    return "test";
+  }
 };
 
 class HostTest : public ::testing::Test {
@@ -126,6 +131,26 @@ TEST_F(HostTest, AReplyArrivesAfterEveryEventEmittedBeforeIt) {
   for (const auto& script : window.scripts) delivered += script;
   EXPECT_NE(delivered.find(R"({"received":2})"), std::string::npos);
   EXPECT_EQ(scripts_before_reply, window.scripts.size());
+}
+
+TEST_F(HostTest, APageThatHasGoneGetsNoReplyAndNoEvents) {
+  EXPECT_EQ(send(R"({"cmd":"event.listen","args":{"event":"url-received"}})"), R"({"ok":1})");
+
+  // The page goes (its web process dies) while a call of its is running.
+  window.on_shell_version = [this] { host->page_reset(); };
+  std::vector<std::string> replies;
+  host->handle_message(R"({"cmd":"app.shell_version"})", {"main", true},
+                       [&](std::string text) { replies.push_back(std::move(text)); });
+  EXPECT_TRUE(replies.empty());
+  host->emit("url-received", Json::array({"corvane://a"}));
+  EXPECT_TRUE(window.scripts.empty());
+
+  // The page that replaces it is answered, and hears the events it subscribes to.
+  window.on_shell_version = nullptr;
+  EXPECT_EQ(send(R"({"cmd":"app.shell_version"})"), R"({"ok":"test"})");
+  EXPECT_EQ(send(R"({"cmd":"event.listen","args":{"event":"url-received"}})"), R"({"ok":2})");
+  host->emit("url-received", Json::array({"corvane://b"}));
+  EXPECT_EQ(window.scripts.size(), 1u);
 }
 
 TEST_F(HostTest, CurrentUrlListFollowsAcceptedLaunches) {

@@ -10,6 +10,8 @@
 #include <future>
 #include <vector>
 
+#include "commands/download_fixture.h"
+
 namespace corvane {
 namespace {
 
@@ -36,8 +38,8 @@ TEST(OwnCommands, MatchWholeNamesCaseSensitively) {
   for (std::string_view name : {"Run_file", "run_file ", "run", "download", "RUN_FILE", "", "app.version"}) {
     EXPECT_EQ(find_command(table, name), nullptr) << "'" << name << "'";
   }
-  for (std::string_view name :
-       {"download_and_run", "run_file", "uninstall_app", "save_shared_auth", "clear_shared_auth"}) {
+  for (std::string_view name : {"download_and_run", "run_file", "uninstall_app", "save_shared_auth",
+                                "clear_shared_auth", "download_state"}) {
     const Command* command = find_command(table, name);
     ASSERT_NE(command, nullptr) << name;
     EXPECT_EQ(command->access, Access::own);
@@ -73,6 +75,64 @@ TEST(OwnCommands, DecodingErrorsAreTheReplyAndStopTheCall) {
     ASSERT_FALSE(reply->has_value()) << c.command;
     EXPECT_EQ(reply->error(), c.error);
   }
+}
+
+// A page reloaded while its download ran asks download_state how it stands:
+// running with the last percentage, then done with the path the call
+// answered, or failed; null for an app this process downloaded nothing for.
+TEST(OwnCommands, DownloadStateFollowsEachAppsLatestDownload) {
+  using namespace corvane::testing;
+  TempHome home;
+  LoopbackServer server;
+  RecordingSink sink;
+  Gate rest;
+  // A program that does nothing: it may still be starting when the test ends.
+  const std::string body = "#!/bin/sh\n#" + std::string(988, 'x') + "\n";
+  server.http.Get("/r/1", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(body.size(), "application/octet-stream",
+                             [&](size_t offset, size_t, httplib::DataSink& out) {
+                               if (offset > 0 && !rest.wait()) return false;
+                               const size_t size = offset == 0 ? 500 : body.size() - offset;
+                               out.write(body.data() + offset, size);
+                               return true;
+                             });
+  });
+  server.start();
+
+  const CommandTable table = own_commands(std::shared_ptr<EventSink>(&sink, [](EventSink*) {}));
+  const auto state = [&](const char* slug) {
+    std::optional<Result<Json>> got;
+    run_command(*find_command(table, "download_state"), Json{{"slug", slug}},
+                [&](Result<Json> r) { got = std::move(r); });
+    return got && *got ? **got : Json("no reply");
+  };
+  const auto download = [&](const char* slug, const std::string& sha256) {
+    auto promise = std::make_shared<std::promise<Result<Json>>>();
+    run_command(*find_command(table, "download_and_run"),
+                Json{{"slug", slug},
+                     {"url", server.url("/r/1")},
+                     {"token", "t"},
+                     {"sha256", sha256},
+                     {"fileName", "run.sh"}},
+                [promise](Result<Json> r) { promise->set_value(std::move(r)); });
+    return promise->get_future();
+  };
+
+  EXPECT_EQ(state("notes"), Json(nullptr));
+  auto finished = download("notes", sha256_hex(body));
+  ASSERT_TRUE(sink.wait_for(1));
+  EXPECT_EQ(state("notes"), (Json{{"state", "running"}, {"pct", 50}}));
+  rest.open();
+  ASSERT_EQ(finished.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  const auto path = finished.get();
+  ASSERT_TRUE(path) << path.error();
+  EXPECT_EQ(state("notes"), (Json{{"state", "done"}, {"path", *path}}));
+
+  auto refused = download("paint", std::string(64, '0'));
+  ASSERT_EQ(refused.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_FALSE(refused.get());
+  EXPECT_EQ(state("paint"), (Json{{"state", "failed"}}));
+  EXPECT_EQ(state("notes"), (Json{{"state", "done"}, {"path", *path}}));
 }
 
 }  // namespace

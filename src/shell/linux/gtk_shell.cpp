@@ -4,13 +4,16 @@
 #include <webkit2/webkit2.h>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <string>
 
+#include "bridge/main_thread.h"
 #include "bridge/scripts.h"
 #include "core/build_config.h"
 #include "shell/linux/data_dirs.h"
 #include "shell/linux/page_scheme.h"
+#include "shell/page_recovery.h"
 #include "shell/shell.h"
 
 namespace corvane::shell {
@@ -24,6 +27,46 @@ constexpr std::string_view kTransport = R"JS((() => {
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.corvane;
   return handler ? (text) => handler.postMessage(text) : null;
 })())JS";
+
+// One call's way back to the page: WebKit's reply object and the call's
+// JavaScript context, held until the reply is sent or dropped (the page that
+// made the call has gone). The last copy may go on a worker thread; WebKit's
+// objects are released on the main thread.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* js)
+      : reply_(webkit_script_message_reply_ref(reply)), js_(static_cast<JSCContext*>(g_object_ref(js))) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+  ~PendingReply() {
+    bridge::run_on_main([reply = reply_, js = js_] {
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(js);
+    });
+  }
+
+  void send(const std::string& text) const {
+    JSCValue* result = jsc_value_new_string(js_, text.c_str());
+    webkit_script_message_reply_return_value(reply_, result);
+    g_object_unref(result);
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  JSCContext* js_;
+};
+
+const char* termination_reason(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED:
+      return "it crashed or was killed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return "it exceeded its memory limit";
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      return "the launcher ended it";
+  }
+  return "no reason given";
+}
 
 class GtkShell final : public Shell {
  public:
@@ -93,6 +136,7 @@ class GtkShell final : public Shell {
   WebKitWebContext* create_context();
   WebKitUserContentManager* create_content_manager();
   void set_icon();
+  void page_lost(WebKitWebProcessTerminationReason reason);
 
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                              gpointer data);
@@ -101,6 +145,7 @@ class GtkShell final : public Shell {
   std::shared_ptr<bridge::Host> host_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  PageRecovery recovery_;
   int exit_code_ = 0;
 };
 
@@ -154,20 +199,28 @@ gboolean GtkShell::on_message(WebKitUserContentManager*, JSCValue* value, WebKit
   const std::string text = raw != nullptr ? raw : "";
   g_free(raw);
 
-  // The reply object and the JavaScript context stay alive until the one
-  // reply is sent, which may come later from a worker thread (via the main
-  // thread).
-  webkit_script_message_reply_ref(reply);
-  JSCContext* js = static_cast<JSCContext*>(g_object_ref(jsc_value_get_context(value)));
-  auto answer = [reply, js](std::string reply_text) {
-    JSCValue* result = jsc_value_new_string(js, reply_text.c_str());
-    webkit_script_message_reply_return_value(reply, result);
-    g_object_unref(result);
-    webkit_script_message_reply_unref(reply);
-    g_object_unref(js);
-  };
+  // The reply may come later, from a worker thread (via the main thread), or
+  // never, when the page has gone meanwhile.
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+  auto answer = [pending](std::string reply_text) { pending->send(reply_text); };
   self->host_->handle_message(text, acl::Caller{kMainWindowLabel, own}, std::move(answer));
   return TRUE;
+}
+
+// The web content process behind the page has gone (a crash, the kernel's
+// out-of-memory killer, the engine's memory limit). The window would go on
+// showing the last painted page while nothing answers, so the page comes back
+// once; when it dies again soon after, the plain failure page is shown.
+void GtkShell::page_lost(WebKitWebProcessTerminationReason reason) {
+  host_->page_reset();
+  const PageLossAnswer answer = recovery_.page_lost(PageRecovery::Clock::now());
+  std::fprintf(stderr, "%s\n", describe_page_loss(termination_reason(reason), answer).c_str());
+  if (answer == PageLossAnswer::reload) {
+    webkit_web_view_reload(view_);
+  } else {
+    const std::string failure = std::string(kPageOrigin) + std::string(kFailurePagePath);
+    webkit_web_view_load_uri(view_, failure.c_str());
+  }
 }
 
 void GtkShell::set_icon() {
@@ -207,7 +260,12 @@ Result<void> GtkShell::create_window() {
   // are gone with it.
   g_signal_connect(view, "load-changed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-                     if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkShell*>(self)->host_->page_reloaded();
+                     if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkShell*>(self)->host_->page_reset();
+                   }),
+                   this);
+  g_signal_connect(view, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+                     static_cast<GtkShell*>(self)->page_lost(reason);
                    }),
                    this);
   // A request to close the view (from a WebDriver session ending) closes the

@@ -312,7 +312,7 @@ HRESULT WindowsShell::wire_page() {
   result = subscribe<ContentLoading>(
       [view](auto* handler, auto* token) { return view->add_ContentLoading(handler, token); },
       [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
-        if (host_) host_->page_reloaded();
+        if (host_) host_->page_reset();
         return S_OK;
       });
   if (FAILED(result)) return result;

@@ -56,6 +56,15 @@ export const downloadAndRun = (args: {
   fileName: string;
 }) => invoke<string>('download_and_run', args);
 
+// How the app's latest download in this launcher process stands; null when
+// there was none. A page reloaded while a download ran asks this.
+export type DownloadState =
+  | { state: 'running'; pct: number }
+  | { state: 'done'; path: string }
+  | { state: 'failed' };
+
+export const downloadState = (slug: string) => invoke<DownloadState | null>('download_state', { slug });
+
 export const runFile = (path: string) => invoke<null>('run_file', { path });
 
 export const uninstallApp = (slug: string, name: string | null) =>

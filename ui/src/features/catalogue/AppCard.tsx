@@ -10,6 +10,7 @@ import { installApp, openApp, removeApp, type RemoveOutcome } from './actions';
 import { AppIcon } from './AppIcon';
 import { cardState, cardSubtitle } from './cardState';
 import { readInstallRecord, type InstallRecord } from './installRecord';
+import { useResumedInstall } from './resumedInstall';
 import './catalogue.css';
 
 export interface AppCardProps {
@@ -48,7 +49,12 @@ export function AppCard({ app, index }: AppCardProps) {
   // The action buttons are replaced as the state changes; the focus follows.
   useFocusRescue(card);
 
-  const state = cardState(app, record, downloading);
+  const resuming = useResumedInstall(app.slug, {
+    progress: (pct) => setProgress(clampPercent(pct)),
+    finished: setRecord,
+    failed: () => setError('Install failed'),
+  });
+  const state = cardState(app, record, downloading || resuming);
 
   // The error line is cleared whenever an action starts; the info line only
   // when an uninstall starts, so an earlier outcome stays after a reinstall.

@@ -1,6 +1,7 @@
 import { DOWNLOAD_PROGRESS, downloadAndRun, listen, runFile, uninstallApp, type DownloadProgress } from '../../lib/host';
 import { catalogueClient } from './client';
 import { readInstallRecord, removeInstallRecord, writeInstallRecord, type InstallRecord } from './installRecord';
+import { clearInstallMark, markInstallStarted } from './resumedInstall';
 
 export type RemoveOutcome = 'windows_uninstaller' | 'manual_needed' | 'removed';
 
@@ -18,6 +19,7 @@ export async function installApp(slug: string, onProgress: (pct: number) => void
     if (payload && payload.slug === slug && typeof payload.pct === 'number') onProgress(payload.pct);
   });
   try {
+    markInstallStarted(slug, release.version);
     const path = await downloadAndRun({
       slug,
       url: release.url,
@@ -30,6 +32,7 @@ export async function installApp(slug: string, onProgress: (pct: number) => void
     return record;
   } finally {
     // Ended whatever the outcome, without waiting for the host to confirm.
+    clearInstallMark(slug);
     stop().catch(() => undefined);
   }
 }
