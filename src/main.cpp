@@ -61,8 +61,11 @@ class Launcher {
         .run([this] { return run_window(); });
     const int status = sequence.execute(std::cerr);
     if (host_) host_->detach_window();
-    shell_.reset();
+    // The instance is given up before the user reads a failure, so a start
+    // made meanwhile is a first start of its own.
     instance_.reset();
+    if (shell_) shell_->show_failure();
+    shell_.reset();
     return status;
   }
 

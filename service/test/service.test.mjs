@@ -56,7 +56,7 @@ describe('demo service', () => {
 
   test('answers a CORS preflight for the page on either launcher origin', async () => {
     // The Linux launcher's page and the Windows launcher's page.
-    for (const origin of ['corvane-app://localhost', 'https://corvane.localhost']) {
+    for (const origin of ['corvane-app://localhost', 'https://corvane.invalid']) {
       const res = await fetch(`${service.url}/api/auth/login`, {
         method: 'OPTIONS',
         headers: { Origin: origin, 'Access-Control-Request-Method': 'POST', 'Access-Control-Request-Headers': 'authorization' },

@@ -29,6 +29,11 @@ class Shell : public bridge::WindowControl {
   // Creates the main window and runs the event loop until it ends. Fails when
   // the window or its web view cannot be created.
   virtual Result<int> run(std::shared_ptr<bridge::Host> host) = 0;
+
+  // Called after run() failed, once the failure is on standard error: shows
+  // it where the user sees it, if standard error is not seen on this
+  // platform. Returns when the user has read it.
+  virtual void show_failure() {}
 };
 
 }  // namespace corvane::shell

@@ -8,6 +8,7 @@
 #include <shlwapi.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -186,8 +187,53 @@ struct NewWindowArgs final : Unknown<ICoreWebView2NewWindowRequestedEventArgs> {
   HRESULT STDMETHODCALLTYPE get_WindowFeatures(ICoreWebView2WindowFeatures**) override { return E_NOTIMPL; }
 };
 
+struct NavigationArgs final : Unknown<ICoreWebView2NavigationStartingEventArgs> {
+  std::wstring uri;
+  BOOL user = TRUE;
+  BOOL cancel = FALSE;
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override {
+    *out = co_copy(uri);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* out) override {
+    *out = user;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* out) override {
+    *out = FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_RequestHeaders(ICoreWebView2HttpRequestHeaders**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* out) override {
+    *out = cancel;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override {
+    cancel = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* out) override {
+    *out = 1;
+    return S_OK;
+  }
+};
+
+struct LoadingArgs final : Unknown<ICoreWebView2ContentLoadingEventArgs> {
+  BOOL error_page = FALSE;
+  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* out) override {
+    *out = error_page;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* out) override {
+    *out = 1;
+    return S_OK;
+  }
+};
+
 struct Page final : shell::win::PageTarget {
-  std::wstring uri = L"https://corvane.localhost/";
+  std::wstring uri = L"https://corvane.invalid/";
   std::vector<std::wstring> posted, scripts;
   std::wstring current_uri() override { return uri; }
   void post_json(const std::wstring& json) override { posted.push_back(json); }
@@ -211,21 +257,34 @@ class PageAdapterTest : public ::testing::Test {
     facilities.app = {"Corvane", "0.4.0", "com.corvane.app"};
     facilities.deep_links = &links;
     host = bridge::Host::create(std::move(facilities), &window);
-    adapter = std::make_shared<PageAdapter>(host, &fixture_assets(), &page, [this](const std::string& url) {
-      opened.push_back(url);
-      return Result<void>{};
-    });
+    adapter = std::make_shared<PageAdapter>(
+        host, &fixture_assets(), &page,
+        [this](const std::string& url) {
+          opened.push_back(url);
+          return Result<void>{};
+        },
+        [this](std::function<void()> task) { posted.push_back(std::move(task)); });
     window.adapter = adapter.get();
   }
 
+  // Runs what the adapter posted, as the main loop would after the handler.
+  void run_posted() {
+    while (!posted.empty()) {
+      auto task = std::move(posted.front());
+      posted.erase(posted.begin());
+      task();
+    }
+  }
+
   // Posts one message as the page would and returns what came back.
-  std::vector<Json> post(const std::wstring& text,
-                         const std::wstring& source = L"https://corvane.localhost/") {
+  std::vector<Json> post(const std::wstring& text, const std::wstring& source = L"https://corvane.invalid/") {
     MessageArgs args;
     args.source = source;
     args.text = text;
     page.posted.clear();
     EXPECT_EQ(adapter->on_web_message(&args), S_OK);
+    inline_replies = page.posted.size();
+    run_posted();
     std::vector<Json> replies;
     for (const auto& json : page.posted) replies.push_back(Json::parse(narrow(json)));
     return replies;
@@ -237,10 +296,14 @@ class PageAdapterTest : public ::testing::Test {
   std::shared_ptr<bridge::Host> host;
   std::shared_ptr<PageAdapter> adapter;
   std::vector<std::string> opened;
+  std::vector<std::function<void()>> posted;
+  std::size_t inline_replies = 0;  // replies sent before the posted tasks ran
 };
 
 TEST_F(PageAdapterTest, CallFromTheOwnPageIsAnsweredOnceUnderItsId) {
   auto replies = post(L"k3.7:{\"cmd\":\"app.version\",\"args\":{}}");
+  // The call runs after the message handler has returned, never inside it.
+  EXPECT_EQ(inline_replies, 0u);
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_EQ(replies[0]["id"], "k3.7");
   const Json reply = Json::parse(replies[0]["reply"].get<std::string>());
@@ -257,16 +320,15 @@ TEST_F(PageAdapterTest, BadAndForeignMessagesGetAnErrorOrNothing) {
     const char* error;  // nullptr: nothing comes back
   } cases[] = {
       {"other origin", L"a.1:" + call, L"https://example.com/", "Command app.version not allowed by ACL"},
-      {"look-alike host", L"a.1:" + call, L"https://corvane.localhost.example.com/",
+      {"look-alike host", L"a.1:" + call, L"https://corvane.invalid.example.com/",
        "Command app.version not allowed by ACL"},
-      {"other scheme", L"a.1:" + call, L"http://corvane.localhost/",
-       "Command app.version not allowed by ACL"},
-      {"not JSON", L"a.1:{cmd:", L"https://corvane.localhost/", "malformed call: not a JSON object"},
-      {"lone surrogate", L"a.1:{\"cmd\":\"\xD800\"}", L"https://corvane.localhost/",
+      {"other scheme", L"a.1:" + call, L"http://corvane.invalid/", "Command app.version not allowed by ACL"},
+      {"not JSON", L"a.1:{cmd:", L"https://corvane.invalid/", "malformed call: not a JSON object"},
+      {"lone surrogate", L"a.1:{\"cmd\":\"\xD800\"}", L"https://corvane.invalid/",
        "malformed call: not valid Unicode"},
-      {"over 16 MiB", huge, L"https://corvane.localhost/", "malformed call: larger than 16 MiB"},
-      {"no id", call, L"https://corvane.localhost/", nullptr},
-      {"id with other characters", L"a\"b:" + call, L"https://corvane.localhost/", nullptr},
+      {"over 16 MiB", huge, L"https://corvane.invalid/", "malformed call: larger than 16 MiB"},
+      {"no id", call, L"https://corvane.invalid/", nullptr},
+      {"id with other characters", L"a\"b:" + call, L"https://corvane.invalid/", nullptr},
   };
   for (const auto& c : cases) {
     auto replies = post(c.text, c.source);
@@ -281,7 +343,7 @@ TEST_F(PageAdapterTest, BadAndForeignMessagesGetAnErrorOrNothing) {
 
   // A message that is not a string has no id to answer.
   MessageArgs object;
-  object.source = L"https://corvane.localhost/";
+  object.source = L"https://corvane.invalid/";
   object.is_string = false;
   page.posted.clear();
   adapter->on_web_message(&object);
@@ -312,15 +374,15 @@ TEST_F(PageAdapterTest, OwnOriginIsServedFromTheAssetTable) {
     const char* type;
     const char* body_start;
   } cases[] = {
-      {"https://corvane.localhost/", 200, "text/html", "<!doctype html><title>fixture"},
-      {"https://corvane.localhost/index.html?x=1#top", 200, "text/html", "<!doctype html><title>fixture"},
-      {"https://corvane.localhost/assets/index-abc123.js", 200, "text/javascript", ""},
-      {"https://corvane.localhost/catalogue/some/route", 200, "text/html", "<!doctype html><title>fixture"},
-      {"https://corvane.localhost/../../windows/win.ini", 200, "text/html", "<!doctype html><title>fixture"},
-      {"https://corvane.localhost/%2e%2e%5cwin.ini%00", 200, "text/html", "<!doctype html><title>fixture"},
+      {"https://corvane.invalid/", 200, "text/html", "<!doctype html><title>fixture"},
+      {"https://corvane.invalid/index.html?x=1#top", 200, "text/html", "<!doctype html><title>fixture"},
+      {"https://corvane.invalid/assets/index-abc123.js", 200, "text/javascript", ""},
+      {"https://corvane.invalid/catalogue/some/route", 200, "text/html", "<!doctype html><title>fixture"},
+      {"https://corvane.invalid/../../windows/win.ini", 200, "text/html", "<!doctype html><title>fixture"},
+      {"https://corvane.invalid/%2e%2e%5cwin.ini%00", 200, "text/html", "<!doctype html><title>fixture"},
       {"https://example.com/index.html", 404, "text/plain",
        "asset not found: https://example.com/index.html"},
-      {"https://corvane.localhost.example.com/", 404, "text/plain", "asset not found"},
+      {"https://corvane.invalid.example.com/", 404, "text/plain", "asset not found"},
   };
   for (const auto& c : cases) {
     ResourceArgs args;
@@ -338,7 +400,7 @@ TEST_F(PageAdapterTest, OwnOriginIsServedFromTheAssetTable) {
 
   // Without even index.html, the lookup's error text comes back as a 404.
   const assets::Table empty{nullptr, nullptr, 0};
-  const auto missing = shell::win::answer_asset(empty, "https://corvane.localhost/app");
+  const auto missing = shell::win::answer_asset(empty, "https://corvane.invalid/app");
   EXPECT_EQ(missing.status, 404);
   EXPECT_EQ(missing.body, "asset not found: app");
 }
@@ -350,11 +412,11 @@ TEST_F(PageAdapterTest, NewWindowsAreNeverCreatedAndOnlyAllowedLinksGoToTheOpene
     const wchar_t* page_uri;
     bool opened;
   } cases[] = {
-      {L"https://example.com/help", TRUE, L"https://corvane.localhost/", true},
-      {L"mailto:help@example.com", TRUE, L"https://corvane.localhost/", true},
-      {L"https://example.com/popup", FALSE, L"https://corvane.localhost/", false},
-      {L"file:///C:/Windows/win.ini", TRUE, L"https://corvane.localhost/", false},
-      {L"javascript:alert(1)", TRUE, L"https://corvane.localhost/", false},
+      {L"https://example.com/help", TRUE, L"https://corvane.invalid/", true},
+      {L"mailto:help@example.com", TRUE, L"https://corvane.invalid/", true},
+      {L"https://example.com/popup", FALSE, L"https://corvane.invalid/", false},
+      {L"file:///C:/Windows/win.ini", TRUE, L"https://corvane.invalid/", false},
+      {L"javascript:alert(1)", TRUE, L"https://corvane.invalid/", false},
       {L"https://example.com/help", TRUE, L"https://example.com/", false},
   };
   for (const auto& c : cases) {
@@ -366,8 +428,70 @@ TEST_F(PageAdapterTest, NewWindowsAreNeverCreatedAndOnlyAllowedLinksGoToTheOpene
     EXPECT_EQ(adapter->on_new_window(&args), S_OK);
     EXPECT_TRUE(args.handled) << narrow(c.uri);
     EXPECT_EQ(args.new_window, nullptr);
+    // The opener runs after the handler has returned.
+    EXPECT_TRUE(opened.empty());
+    run_posted();
     EXPECT_EQ(opened.size(), c.opened ? 1u : 0u) << narrow(c.uri);
   }
+}
+
+TEST_F(PageAdapterTest, OnlyOwnPagesAreNavigatedToAndUsersForeignLinksGoToTheOpener) {
+  struct Case {
+    const wchar_t* uri;
+    BOOL user;
+    bool cancelled;
+    bool opened;
+  } cases[] = {
+      {L"https://corvane.invalid/window-stopped.html", FALSE, false, false},
+      {L"https://example.com/docs", TRUE, true, true},
+      {L"https://example.com/docs", FALSE, true, false},
+      {L"file:///C:/Users/me/Desktop/dropped.txt", TRUE, true, false},
+      {L"https://corvane.invalid.example.com/", TRUE, true, true},
+      {L"corvane://auth?token=x", TRUE, true, false},
+  };
+  for (const auto& c : cases) {
+    page.uri = L"https://corvane.invalid/";
+    adapter->on_content_loading(nullptr);
+    opened.clear();
+    NavigationArgs args;
+    args.uri = c.uri;
+    args.user = c.user;
+    EXPECT_EQ(adapter->on_navigation_starting(&args), S_OK);
+    EXPECT_EQ(args.cancel == TRUE, c.cancelled) << narrow(c.uri);
+    EXPECT_TRUE(opened.empty());
+    run_posted();
+    EXPECT_EQ(opened.size(), c.opened ? 1u : 0u) << narrow(c.uri);
+  }
+}
+
+TEST_F(PageAdapterTest, EventsReachOnlyTheCurrentOwnDocument) {
+  // Once a navigation has started, a script would run in the next document,
+  // whatever it is; it is dropped until an own page has started loading.
+  NavigationArgs leaving;
+  leaving.uri = L"https://corvane.invalid/";
+  adapter->on_navigation_starting(&leaving);
+  adapter->evaluate("1");
+  EXPECT_TRUE(post(L"a.1:{\"cmd\":\"app.version\"}").empty());
+
+  LoadingArgs error_page;
+  error_page.error_page = TRUE;
+  EXPECT_FALSE(adapter->on_content_loading(&error_page));
+  adapter->evaluate("2");
+
+  LoadingArgs loaded;
+  EXPECT_TRUE(adapter->on_content_loading(&loaded));
+  adapter->evaluate("3");
+  ASSERT_EQ(page.scripts.size(), 1u);
+  EXPECT_EQ(page.scripts[0], L"3");
+}
+
+TEST(PageAssets, TheFailurePageIsBuiltInWhenThePageHasNone) {
+  const auto answer =
+      shell::win::answer_asset(fixture_assets(), "https://corvane.invalid/window-stopped.html");
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.content_type, "text/html; charset=utf-8");
+  EXPECT_NE(answer.body.find("<h1>Corvane's window stopped working.</h1>"), std::string::npos) << answer.body;
+  EXPECT_NE(answer.body.find(">Reload</button>"), std::string::npos) << answer.body;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "shell/windows/main_window.h"
 
+#include <memory>
+
 #include "platform/os_error.h"
 
 namespace corvane::shell::win {
@@ -9,6 +11,10 @@ constexpr wchar_t kClassName[] = L"CorvaneMainWindow";
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD kExStyle = WS_EX_APPWINDOW;
 constexpr COLORREF kPageBackground = RGB(0x16, 0x16, 0x18);
+// A task posted by post(): lparam owns a std::function<void()>.
+constexpr UINT kRunTask = WM_APP + 1;
+
+using Task = std::function<void()>;
 
 int scale(int logical, UINT dpi) { return MulDiv(logical, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI); }
 
@@ -79,6 +85,13 @@ void MainWindow::focus() const {
   SetFocus(window_);
 }
 
+bool MainWindow::post(std::function<void()> task) const {
+  auto owned = std::make_unique<Task>(std::move(task));
+  if (!window_ || !PostMessageW(window_, kRunTask, 0, reinterpret_cast<LPARAM>(owned.get()))) return false;
+  (void)owned.release();
+  return true;
+}
+
 int MainWindow::run_message_loop() {
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -130,9 +143,25 @@ LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_ACTIVATE:
       if (LOWORD(wparam) != WA_INACTIVE && events_.activated) events_.activated();
       return DefWindowProcW(window_, message, wparam, lparam);
-    case WM_DESTROY:
+    case kRunTask: {
+      const std::unique_ptr<Task> task(reinterpret_cast<Task*>(lparam));
+      if (*task) (*task)();
+      return 0;
+    }
+    case WM_CLOSE:
+      // The web view is closed while its parent window still exists, as
+      // WebView2 asks; only then is the window destroyed.
+      if (events_.closing) events_.closing();
+      DestroyWindow(window_);
+      return 0;
+    case WM_DESTROY: {
+      // Tasks still queued for this window would never run: freed here.
+      MSG queued;
+      while (PeekMessageW(&queued, window_, kRunTask, kRunTask, PM_REMOVE))
+        delete reinterpret_cast<Task*>(queued.lParam);
       PostQuitMessage(0);
       return 0;
+    }
     default:
       return DefWindowProcW(window_, message, wparam, lparam);
   }

@@ -26,6 +26,9 @@ struct WindowEvents {
   std::function<void(RECT client)> resized;  // also when minimised (empty) and restored
   std::function<void()> moved;
   std::function<void()> activated;
+  // The user or the system asked the window to close: the content lets go of
+  // the window here, before it is destroyed.
+  std::function<void()> closing;
 };
 
 class MainWindow {
@@ -39,6 +42,11 @@ class MainWindow {
 
   // Keyboard focus for a second launch: nothing is restored, shown or moved.
   void focus() const;
+
+  // Runs `task` on this window's thread once the current message and
+  // everything queued before it have been handled. False (and the task
+  // dropped) when the window is gone.
+  bool post(std::function<void()> task) const;
 
   // Runs the message loop until the window is closed; returns the exit status.
   static int run_message_loop();

@@ -9,6 +9,7 @@
 #include "bridge/protocol.h"
 #include "bridge/scripts.h"
 #include "platform/windows/wide.h"
+#include "shell/page_recovery.h"
 #include "shell/windows/com_object.h"
 
 namespace corvane::shell::win {
@@ -57,6 +58,17 @@ std::string path_of(std::string_view uri) {
   return std::string(uri.substr(0, end));
 }
 
+// The page the window shows when its content keeps failing, for a build
+// whose page has none of its own. Its button starts the page afresh.
+std::string failure_page() {
+  return "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Corvane</title>"
+         "<style>body{background:#161618;color:#f4f4f6;font:16px system-ui,sans-serif;display:grid;"
+         "place-items:center;height:100vh;margin:0}button{font:inherit;padding:8px 16px}</style></head>"
+         "<body><main><h1>" +
+         std::string(kFailureHeading) + "</h1><button type=\"button\" onclick=\"location.replace('/')\">" +
+         std::string(kFailureReloadLabel) + "</button></main></body></html>";
+}
+
 }  // namespace
 
 bool is_own_origin(std::wstring_view uri) {
@@ -67,14 +79,21 @@ bool is_own_origin(std::wstring_view uri) {
 AssetAnswer answer_asset(const assets::Table& table, std::string_view uri) {
   constexpr std::string_view kText = "text/plain; charset=utf-8";
   if (!is_own_origin(widen(uri))) return {404, std::string(kText), "asset not found: " + std::string(uri)};
-  auto response = assets::serve(table, path_of(uri));
+  const std::string path = path_of(uri);
+  if (path == kFailurePagePath && !table.find(kFailurePagePath.substr(1)))
+    return {200, "text/html; charset=utf-8", failure_page()};
+  auto response = assets::serve(table, path);
   if (!response) return {404, std::string(kText), response.error()};
   return {200, std::move(response->content_type), std::move(response->body)};
 }
 
 PageAdapter::PageAdapter(std::shared_ptr<bridge::Host> host, const assets::Table* assets, PageTarget* target,
-                         OpenUrl open_url)
-    : host_(std::move(host)), assets_(assets), target_(target), open_url_(std::move(open_url)) {}
+                         OpenUrl open_url, Post post)
+    : host_(std::move(host)),
+      assets_(assets),
+      target_(target),
+      open_url_(std::move(open_url)),
+      post_(std::move(post)) {}
 
 std::wstring PageAdapter::document_script() {
   const std::string origin = narrow(kPageOrigin);
@@ -82,7 +101,14 @@ std::wstring PageAdapter::document_script() {
                bridge::shim_script(kTransport) + std::string(bridge::link_click_script()) + "}\n");
 }
 
-bool PageAdapter::own_page_shown() { return target_ != nullptr && is_own_origin(target_->current_uri()); }
+bool PageAdapter::own_page_shown() {
+  return target_ != nullptr && document_current_ && is_own_origin(target_->current_uri());
+}
+
+void PageAdapter::open_later(std::string url) {
+  if (!open_url_ || !post_) return;
+  post_([open = open_url_, url = std::move(url)] { (void)open(url); });
+}
 
 void PageAdapter::send_reply(const std::string& id, const std::string& reply_text) {
   // A reply for a page that is gone (closed, or navigated elsewhere) is dropped.
@@ -122,8 +148,13 @@ HRESULT PageAdapter::on_web_message(ICoreWebView2WebMessageReceivedEventArgs* ar
   // message claims.
   const bool own = is_own_origin(source.view());
   std::weak_ptr<PageAdapter> weak = weak_from_this();
-  host_->handle_message(*utf8, acl::Caller{kMainWindowLabel, own}, [weak, id](std::string reply_text) {
-    if (auto self = weak.lock()) self->send_reply(id, reply_text);
+  // The call itself runs once this handler has returned (see Post).
+  post_([weak, id, call = std::move(*utf8), own] {
+    auto self = weak.lock();
+    if (!self || !self->target_) return;
+    self->host_->handle_message(call, acl::Caller{kMainWindowLabel, own}, [weak, id](std::string reply_text) {
+      if (auto page = weak.lock()) page->send_reply(id, reply_text);
+    });
   });
   return S_OK;
 }
@@ -156,8 +187,33 @@ HRESULT PageAdapter::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* arg
   BOOL user = FALSE;
   if (FAILED(args->get_Uri(uri.put())) || FAILED(args->get_IsUserInitiated(&user))) return S_OK;
   const std::string url = narrow(uri.view());
-  if (user && own_page_shown() && acl::opener_url_allowed(url) && open_url_) (void)open_url_(url);
+  if (user && own_page_shown() && acl::opener_url_allowed(url)) open_later(url);
   return S_OK;
+}
+
+HRESULT PageAdapter::on_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args) {
+  CoString uri;
+  if (FAILED(args->get_Uri(uri.put())) || !is_own_origin(uri.view())) {
+    args->put_Cancel(TRUE);
+    BOOL user = FALSE;
+    const std::string url = narrow(uri.view());
+    // Only a link the user followed from the own page goes on to the
+    // browser; a dropped file or a script's navigation goes nowhere.
+    if (SUCCEEDED(args->get_IsUserInitiated(&user)) && user && own_page_shown() &&
+        acl::opener_url_allowed(url)) {
+      open_later(url);
+    }
+    return S_OK;
+  }
+  document_current_ = false;
+  return S_OK;
+}
+
+bool PageAdapter::on_content_loading(ICoreWebView2ContentLoadingEventArgs* args) {
+  BOOL error_page = FALSE;
+  if (args && FAILED(args->get_IsErrorPage(&error_page))) error_page = TRUE;
+  document_current_ = !error_page && target_ != nullptr && is_own_origin(target_->current_uri());
+  return document_current_;
 }
 
 void PageAdapter::evaluate(const std::string& script) {

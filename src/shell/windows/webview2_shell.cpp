@@ -4,8 +4,11 @@
 #include <windows.h>
 // windows.h must come first.
 #include <WebView2.h>
+#include <shlobj.h>
 
+#include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <system_error>
 
@@ -14,12 +17,13 @@
 #include "platform/folders.h"
 #include "platform/opener.h"
 #include "platform/windows/wide.h"
+#include "shell/page_recovery.h"
 #include "shell/shell.h"
 #include "shell/windows/com_object.h"
 #include "shell/windows/environment_options.h"
+#include "shell/windows/failure_box.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/page_adapter.h"
-#include "shell/windows/runtime_needed.h"
 #include "shell/windows/webview2_loader.h"
 
 namespace corvane::shell {
@@ -49,9 +53,15 @@ using NewWindowRequested =
 using ContentLoading =
     win::Handler<ICoreWebView2ContentLoadingEventHandler, IID_ICoreWebView2ContentLoadingEventHandler,
                  ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*>;
-using CloseRequested =
-    win::Handler<ICoreWebView2WindowCloseRequestedEventHandler,
-                 IID_ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2*, IUnknown*>;
+using NavigationStarting =
+    win::Handler<ICoreWebView2NavigationStartingEventHandler, IID_ICoreWebView2NavigationStartingEventHandler,
+                 ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*>;
+using ProcessFailed =
+    win::Handler<ICoreWebView2ProcessFailedEventHandler, IID_ICoreWebView2ProcessFailedEventHandler,
+                 ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*>;
+
+using win::FailureKind;
+using win::WindowFailure;
 
 // Registers a handler made by `make` with `add`, which takes its own reference.
 template <class HandlerType, class Add, class Function>
@@ -61,6 +71,50 @@ HRESULT subscribe(Add add, Function function) {
   const HRESULT result = add(handler, &token);
   handler->Release();
   return result;
+}
+
+// What the runtime's loader answers when no WebView2 Runtime is installed.
+constexpr HRESULT kNoRuntime = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+// The one controller-creation failure that a retry cannot mend: another
+// environment with other options uses the same data folder.
+constexpr HRESULT kInvalidState = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+
+std::string process_failed_reason(ICoreWebView2ProcessFailedEventArgs* args) {
+  win::ComPtr<ICoreWebView2ProcessFailedEventArgs2> detailed;
+  COREWEBVIEW2_PROCESS_FAILED_REASON reason = COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED;
+  if (FAILED(args->QueryInterface(IID_ICoreWebView2ProcessFailedEventArgs2,
+                                  reinterpret_cast<void**>(detailed.put()))) ||
+      !detailed || FAILED(detailed->get_Reason(&reason))) {
+    return {};
+  }
+  switch (reason) {
+    case COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE:
+      return "unresponsive";
+    case COREWEBVIEW2_PROCESS_FAILED_REASON_TERMINATED:
+      return "terminated";
+    case COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED:
+      return "crashed";
+    case COREWEBVIEW2_PROCESS_FAILED_REASON_LAUNCH_FAILED:
+      return "could not start";
+    case COREWEBVIEW2_PROCESS_FAILED_REASON_OUT_OF_MEMORY:
+      return "out of memory";
+    case COREWEBVIEW2_PROCESS_FAILED_REASON_PROFILE_DELETED:
+      return "profile deleted";
+    default:
+      return "ended unexpectedly";
+  }
+}
+
+// The web view's profile: per user, on this computer only. The runtime
+// keeps caches and locks there that do not belong in a roaming profile.
+Result<std::filesystem::path> local_data_folder(std::string_view identifier) {
+  PWSTR local = nullptr;
+  const HRESULT found = SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &local);
+  std::filesystem::path folder;
+  if (SUCCEEDED(found) && local) folder = local;
+  CoTaskMemFree(local);
+  if (FAILED(found)) return fail("the Local AppData folder is unknown: " + win::hresult_text(found));
+  return folder / widen(identifier) / L"webview";
 }
 
 class WindowsShell final : public Shell, private win::PageTarget {
@@ -85,6 +139,10 @@ class WindowsShell final : public Shell, private win::PageTarget {
       if (controller_) controller_->NotifyParentWindowPositionChanged();
     };
     events.activated = [this] { focus_web_view(); };
+    events.closing = [this] {
+      closing_ = true;
+      close_web_view();
+    };
     auto window = win::MainWindow::create(
         {widen(cfg.title), cfg.width, cfg.height, cfg.min_width, cfg.min_height}, std::move(events));
     Result<int> outcome = window ? Result<int>(0) : std::unexpected(window.error());
@@ -92,20 +150,29 @@ class WindowsShell final : public Shell, private win::PageTarget {
       window_ = std::move(*window);
       adapter_ = std::make_shared<win::PageAdapter>(
           host_, options_.assets, static_cast<win::PageTarget*>(this),
-          [](const std::string& url) { return platform::open_with_default_handler(url); });
-      if (auto started = start_web_view(); !started) {
-        setup_error_ = started.error();
+          [](const std::string& url) { return platform::open_with_default_handler(url); },
+          [this](std::function<void()> task) {
+            if (window_) window_->post(std::move(task));
+          });
+      if (auto failed = start_environment()) {
+        failure_ = std::move(*failed);
       } else {
         const int status = win::MainWindow::run_message_loop();
         outcome = exit_code_ ? *exit_code_ : status;
       }
     }
-    if (setup_error_) outcome = std::unexpected(*setup_error_);
+    if (failure_) outcome = std::unexpected(failure_->error);
+    // The web view is closed before its parent window goes.
     close_web_view();
+    window_.reset();
+    adapter_.reset();
     host_->detach_window();
-    if (setup_error_) win::show_runtime_needed(widen(cfg.title), *setup_error_);
     if (com_started) CoUninitialize();
     return outcome;
+  }
+
+  void show_failure() override {
+    if (failure_) win::show_failure_box(widen(options_.window.title), *failure_);
   }
 
   void evaluate(const std::string& script) override {
@@ -124,6 +191,7 @@ class WindowsShell final : public Shell, private win::PageTarget {
 
   void exit(int code) override {
     exit_code_ = code;
+    closing_ = true;
     PostQuitMessage(code);
   }
 
@@ -148,16 +216,27 @@ class WindowsShell final : public Shell, private win::PageTarget {
     if (web_view_) web_view_->ExecuteScript(script.c_str(), nullptr);
   }
 
-  Result<void> start_web_view();
-  HRESULT on_environment(HRESULT result, ICoreWebView2Environment* environment);
-  HRESULT on_controller(HRESULT result, ICoreWebView2Controller* controller);
+  std::optional<WindowFailure> start_environment();
+  HRESULT on_environment(unsigned generation, HRESULT result, ICoreWebView2Environment* environment);
+  HRESULT on_controller(unsigned generation, HRESULT result, ICoreWebView2Controller* controller);
+  void controller_failed(HRESULT result);
   HRESULT wire_page();
+  HRESULT on_process_failed(ICoreWebView2ProcessFailedEventArgs* args);
+  void recreate_web_view();
 
-  // A failure after the loop started: remembered, and the loop ends with the
-  // window.
-  void fail_setup(std::string error) {
-    if (!setup_error_) setup_error_ = std::move(error);
-    if (window_) DestroyWindow(window_->handle());
+  // Whether completions still have a window to work for: not after a close
+  // began, and not for an environment that has since been replaced.
+  bool current(unsigned generation) const {
+    return !closing_ && generation == generation_ && window_ && IsWindow(window_->handle());
+  }
+
+  // A failure after the loop started: remembered, the web view closed, and
+  // the loop ends with the window.
+  void stop_with(WindowFailure failure) {
+    if (!failure_) failure_ = std::move(failure);
+    closing_ = true;
+    close_web_view();
+    if (window_ && IsWindow(window_->handle())) DestroyWindow(window_->handle());
   }
 
   void fit_web_view(RECT client) {
@@ -171,81 +250,114 @@ class WindowsShell final : public Shell, private win::PageTarget {
     if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
   }
 
-  void close_web_view() {
-    if (adapter_) adapter_->detach();
+  // Closes the controller (with its browser processes) and lets go of the
+  // web view's objects; the window stays.
+  void release_web_view() {
     if (controller_) controller_->Close();
     web_view_.reset();
     controller_.reset();
     environment_.reset();
-    window_.reset();
+  }
+
+  void close_web_view() {
+    if (adapter_) adapter_->detach();
+    release_web_view();
   }
 
   Options options_;
   std::shared_ptr<bridge::Host> host_;
   std::unique_ptr<win::MainWindow> window_;
   std::shared_ptr<win::PageAdapter> adapter_;
+  std::optional<win::CreateEnvironmentFunction> create_environment_;
   win::ComPtr<ICoreWebView2Environment> environment_;
   win::ComPtr<ICoreWebView2Controller> controller_;
   win::ComPtr<ICoreWebView2> web_view_;
+  std::filesystem::path data_folder_;
+  // Counts environments asked for; a completion for an older one is stale.
+  unsigned generation_ = 0;
+  unsigned creation_retries_ = 0;
+  // Set once the window began to close (the user, the program's exit, a
+  // failure): nothing more is created for it.
+  bool closing_ = false;
+  // Where a new web view starts: the page, or the failure page once the
+  // page keeps failing.
+  std::wstring start_path_ = L"/";
+  PageRecovery recovery_;
   std::optional<int> exit_code_;
-  std::optional<std::string> setup_error_;
+  std::optional<WindowFailure> failure_;
 };
 
-Result<void> WindowsShell::start_web_view() {
-  auto create = win::load_webview2_loader();
-  if (!create) return std::unexpected(create.error());
+std::optional<WindowFailure> WindowsShell::start_environment() {
+  if (!create_environment_) {
+    auto create = win::load_webview2_loader();
+    if (!create) return WindowFailure{FailureKind::runtime_missing, create.error()};
+    create_environment_ = *create;
+  }
+  if (data_folder_.empty()) {
+    auto folder = local_data_folder(options_.identifier);
+    if (!folder) return WindowFailure{FailureKind::start_failed, folder.error()};
+    std::error_code error;
+    std::filesystem::create_directories(*folder, error);
+    if (error) {
+      return WindowFailure{FailureKind::start_failed, "cannot create the web view's data folder " +
+                                                          narrow(folder->wstring()) + ": " + error.message()};
+    }
+    data_folder_ = *folder;
+  }
 
-  // The web view's profile (local storage among it) lives with the
-  // launcher's per-user data, never beside the executable, which may sit in
-  // a folder the user cannot write.
-  auto data = platform::app_data_folder();
-  if (!data) return std::unexpected(data.error());
-  const std::filesystem::path folder = *data / L"webview";
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error)
-    return fail("cannot create the web view's data folder " + narrow(folder.wstring()) + ": " +
-                error.message());
-
+  const unsigned generation = ++generation_;
   auto options = win::ComPtr<ICoreWebView2EnvironmentOptions>::adopt(win::make_environment_options());
-  auto* completed = EnvironmentCompleted::make([this](HRESULT result, ICoreWebView2Environment* environment) {
-    return on_environment(result, environment);
-  });
-  const HRESULT started = (*create)(nullptr, folder.c_str(), options.get(), completed);
+  auto* completed =
+      EnvironmentCompleted::make([this, generation](HRESULT result, ICoreWebView2Environment* environment) {
+        return on_environment(generation, result, environment);
+      });
+  const HRESULT started = (*create_environment_)(nullptr, data_folder_.c_str(), options.get(), completed);
   completed->Release();
-  if (FAILED(started))
-    return fail("the WebView2 Runtime could not be started: " + win::hresult_text(started));
-  return {};
+  if (FAILED(started)) {
+    return WindowFailure{started == kNoRuntime ? FailureKind::runtime_missing : FailureKind::start_failed,
+                         "the WebView2 Runtime could not be started: " + win::hresult_text(started)};
+  }
+  return std::nullopt;
 }
 
-HRESULT WindowsShell::on_environment(HRESULT result, ICoreWebView2Environment* environment) {
+HRESULT WindowsShell::on_environment(unsigned generation, HRESULT result,
+                                     ICoreWebView2Environment* environment) {
+  // Closed while the environment was on its way: nothing is created for a
+  // window that is going or gone.
+  if (!current(generation)) return S_OK;
   if (FAILED(result) || !environment) {
-    fail_setup("the WebView2 Runtime could not be started: " +
-               win::hresult_text(FAILED(result) ? result : E_FAIL));
+    const HRESULT cause = FAILED(result) ? result : E_FAIL;
+    stop_with({cause == kNoRuntime ? FailureKind::runtime_missing : FailureKind::start_failed,
+               "the WebView2 Runtime could not be started: " + win::hresult_text(cause)});
     return S_OK;
   }
-  if (!window_) return S_OK;
   environment_ = win::ComPtr<ICoreWebView2Environment>::share(environment);
-  auto* completed = ControllerCompleted::make(
-      [this](HRESULT done, ICoreWebView2Controller* controller) { return on_controller(done, controller); });
+  auto* completed =
+      ControllerCompleted::make([this, generation](HRESULT done, ICoreWebView2Controller* controller) {
+        return on_controller(generation, done, controller);
+      });
   const HRESULT asked = environment->CreateCoreWebView2Controller(window_->handle(), completed);
   completed->Release();
-  if (FAILED(asked)) fail_setup("the web view could not be created: " + win::hresult_text(asked));
+  if (FAILED(asked)) controller_failed(asked);
   return S_OK;
 }
 
-HRESULT WindowsShell::on_controller(HRESULT result, ICoreWebView2Controller* controller) {
-  if (FAILED(result) || !controller) {
-    fail_setup("the web view could not be created: " + win::hresult_text(FAILED(result) ? result : E_FAIL));
+HRESULT WindowsShell::on_controller(unsigned generation, HRESULT result,
+                                    ICoreWebView2Controller* controller) {
+  // First the window: closing it while the controller was being created
+  // ends the creation with E_ABORT (from inside DestroyWindow), which is
+  // the close the user asked for, not a failure.
+  if (!current(generation)) {
+    if (controller) controller->Close();
     return S_OK;
   }
-  if (!window_) {
-    controller->Close();
+  if (FAILED(result) || !controller) {
+    controller_failed(FAILED(result) ? result : E_FAIL);
     return S_OK;
   }
   controller_ = win::ComPtr<ICoreWebView2Controller>::share(controller);
   if (FAILED(controller->get_CoreWebView2(web_view_.put())) || !web_view_) {
-    fail_setup("the web view could not be created: no ICoreWebView2");
+    stop_with({FailureKind::start_failed, "the web view could not be created: no ICoreWebView2"});
     return S_OK;
   }
   // The page's own dark background until it paints, instead of white.
@@ -254,15 +366,39 @@ HRESULT WindowsShell::on_controller(HRESULT result, ICoreWebView2Controller* con
                                            reinterpret_cast<void**>(controller2.put())))) {
     controller2->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{255, 0x16, 0x16, 0x18});
   }
+  // Files dropped on the window are the window's, never a navigation of the
+  // page (the web view would otherwise open a dropped file in place of it).
+  win::ComPtr<ICoreWebView2Controller4> controller4;
+  if (SUCCEEDED(controller->QueryInterface(IID_ICoreWebView2Controller4,
+                                           reinterpret_cast<void**>(controller4.put())))) {
+    controller4->put_AllowExternalDrop(FALSE);
+  }
   RECT client{};
   GetClientRect(window_->handle(), &client);
   fit_web_view(client);
   if (const HRESULT wired = wire_page(); FAILED(wired)) {
-    fail_setup("the web view could not be set up: " + win::hresult_text(wired));
+    stop_with({FailureKind::start_failed, "the web view could not be set up: " + win::hresult_text(wired)});
     return S_OK;
   }
+  creation_retries_ = 0;
   if (GetForegroundWindow() == window_->handle()) focus_web_view();
   return S_OK;
+}
+
+void WindowsShell::controller_failed(HRESULT result) {
+  // WebView2 asks for a retry from a new environment (the runtime may have
+  // been updated under it), except for ERROR_INVALID_STATE. One retry: a
+  // failure that repeats at once is not transient.
+  if (result != kInvalidState && creation_retries_ < 1) {
+    ++creation_retries_;
+    release_web_view();
+    if (auto failed = start_environment()) stop_with(std::move(*failed));
+    return;
+  }
+  std::string error = "the web view could not be created: " + win::hresult_text(result);
+  if (result == E_UNEXPECTED)
+    error += "; the web view's data folder " + narrow(data_folder_.wstring()) + " may not be writable";
+  stop_with({FailureKind::start_failed, std::move(error)});
 }
 
 HRESULT WindowsShell::wire_page() {
@@ -287,8 +423,18 @@ HRESULT WindowsShell::wire_page() {
       });
   if (FAILED(result)) return result;
 
+  // Every request for the own origin is answered here: from documents and
+  // from workers alike, where the runtime offers the filter for them.
   const std::wstring own_pages = std::wstring(win::kPageOrigin) + L"/*";
-  result = view->AddWebResourceRequestedFilter(own_pages.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+  win::ComPtr<ICoreWebView2_22> view22;
+  if (SUCCEEDED(view->QueryInterface(IID_ICoreWebView2_22, reinterpret_cast<void**>(view22.put()))) &&
+      view22) {
+    result = view22->AddWebResourceRequestedFilterWithRequestSourceKinds(
+        own_pages.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL,
+        COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL);
+  } else {
+    result = view->AddWebResourceRequestedFilter(own_pages.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+  }
   if (FAILED(result)) return result;
   ICoreWebView2Environment* environment = environment_.get();
   result = subscribe<ResourceRequested>(
@@ -307,43 +453,99 @@ HRESULT WindowsShell::wire_page() {
       });
   if (FAILED(result)) return result;
 
+  result = subscribe<NavigationStarting>(
+      [view](auto* handler, auto* token) { return view->add_NavigationStarting(handler, token); },
+      [adapter](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+        auto self = adapter.lock();
+        return self ? self->on_navigation_starting(args) : S_OK;
+      });
+  if (FAILED(result)) return result;
+
   // A new document starts without subscriptions; the old page's handlers
   // are gone with it.
   result = subscribe<ContentLoading>(
       [view](auto* handler, auto* token) { return view->add_ContentLoading(handler, token); },
-      [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+      [this, adapter](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs* args) {
+        if (auto self = adapter.lock()) self->on_content_loading(args);
         if (host_) host_->page_reset();
         return S_OK;
       });
   if (FAILED(result)) return result;
 
-  // window.close() from the page closes the window, which ends the program.
-  result = subscribe<CloseRequested>(
-      [view](auto* handler, auto* token) { return view->add_WindowCloseRequested(handler, token); },
-      [this](ICoreWebView2*, IUnknown*) {
-        if (window_) PostMessageW(window_->handle(), WM_CLOSE, 0, 0);
-        return S_OK;
-      });
+  result = subscribe<ProcessFailed>(
+      [view](auto* handler, auto* token) { return view->add_ProcessFailed(handler, token); },
+      [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) { return on_process_failed(args); });
   if (FAILED(result)) return result;
+
+  // WindowCloseRequested (window.close() in a document) is left alone: the
+  // page may not close its window, and no other document may either.
 
   // The page is opened once the bridge script is in place, so it runs
   // before the page's own scripts from the first document on.
   const std::wstring script = win::PageAdapter::document_script();
-  auto* added = ScriptAdded::make([this](HRESULT done, LPCWSTR) {
+  const unsigned generation = generation_;
+  auto* added = ScriptAdded::make([this, generation](HRESULT done, LPCWSTR) {
+    if (!current(generation) || !web_view_) return S_OK;
     if (FAILED(done)) {
-      fail_setup("the page's bridge could not be added: " + win::hresult_text(done));
+      stop_with(
+          {FailureKind::start_failed, "the page's bridge could not be added: " + win::hresult_text(done)});
       return S_OK;
     }
-    if (!web_view_) return S_OK;
-    const std::wstring start = std::wstring(win::kPageOrigin) + L"/";
+    const std::wstring start = std::wstring(win::kPageOrigin) + start_path_;
     if (const HRESULT opened = web_view_->Navigate(start.c_str()); FAILED(opened)) {
-      fail_setup("the page could not be opened: " + win::hresult_text(opened));
+      stop_with({FailureKind::start_failed, "the page could not be opened: " + win::hresult_text(opened)});
     }
     return S_OK;
   });
   result = view->AddScriptToExecuteOnDocumentCreated(script.c_str(), added);
   added->Release();
   return result;
+}
+
+HRESULT WindowsShell::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
+  COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+  if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
+  const bool browser = kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
+  // An unresponsive page is reported every few seconds and may recover; a
+  // subframe or helper process does not take the page with it.
+  if (!browser && kind != COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) return S_OK;
+
+  if (adapter_) adapter_->document_lost();
+  const std::string reason = process_failed_reason(args);
+  const PageLossAnswer answer = recovery_.page_lost(PageRecovery::Clock::now());
+  if (browser && answer == PageLossAnswer::show_failure_page) {
+    // Without its browser process the web view cannot show even the
+    // failure page; the box tells the user instead.
+    std::string error = "the web view's browser process ended for the second time within a minute";
+    if (!reason.empty()) error += " (" + reason + ")";
+    window_->post([this, error = std::move(error)] { stop_with({FailureKind::stopped, error}); });
+    return S_OK;
+  }
+  std::cerr << describe_page_loss(browser ? "browser process " + (reason.empty() ? "ended" : reason) : reason,
+                                  answer)
+            << std::endl;
+  if (answer == PageLossAnswer::show_failure_page) start_path_ = std::wstring(widen(kFailurePagePath));
+  // The web view is not closed or navigated from inside its own handler.
+  window_->post([this, browser, answer] {
+    if (closing_) return;
+    if (browser) {
+      recreate_web_view();
+    } else if (web_view_) {
+      const std::wstring target = std::wstring(win::kPageOrigin) + start_path_;
+      if (answer == PageLossAnswer::reload)
+        web_view_->Reload();
+      else
+        web_view_->Navigate(target.c_str());
+    }
+  });
+  return S_OK;
+}
+
+void WindowsShell::recreate_web_view() {
+  // The browser process is gone and the controller with it: a new
+  // environment and controller, which open the page again.
+  release_web_view();
+  if (auto failed = start_environment()) stop_with(std::move(*failed));
 }
 
 }  // namespace
