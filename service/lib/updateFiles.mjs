@@ -10,7 +10,7 @@ import { spawn } from 'node:child_process';
 import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 // SemVer 2.0 after any number of leading `v`s, as the launcher reads it.
@@ -63,7 +63,9 @@ export function secretKeyId(path) {
   return kdf === 0 ? keyIdText(line.subarray(54, 62)) : null;
 }
 
-const DEMO_KEY_ID = publicKeyId(fileURLToPath(new URL('../keys/update.pub', import.meta.url)));
+// A path from this file's own, not a URL: the page's unit tests load the
+// service under jsdom, whose URL class node's fileURLToPath does not take.
+const DEMO_KEY_ID = publicKeyId(join(dirname(fileURLToPath(import.meta.url)), '..', 'keys', 'update.pub'));
 
 function minisign(args, stdin) {
   return new Promise((resolve, reject) => {
