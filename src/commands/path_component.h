@@ -25,8 +25,9 @@ Result<void> check_platform_name(std::string_view what, std::string_view name);
 
 // The form under which names are compared when two calls must not work on the
 // same file: the name itself on Linux; on Windows, whose file system does not
-// tell letter cases apart, its upper-case form, as NTFS compares names
-// ("ſ" and "s", "ı" and "i" are one name there).
+// tell letter cases apart, its lower-case form upper-cased again, so that
+// names one casing or the other makes equal ("App" and "app", "ſ" and "s",
+// "ı" and "i") are one claim.
 std::string name_key(std::string_view name);
 
 }  // namespace corvane

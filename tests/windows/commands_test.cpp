@@ -143,7 +143,8 @@ TEST(Commands, WindowsNamesAreRefusedOrComparedAsTheFileSystemDoes) {
   ASSERT_TRUE(held);
   EXPECT_FALSE(AppFolderClaim::for_download("notes", "app.EXE"));
   EXPECT_FALSE(AppFolderClaim::for_uninstall("NOTES"));
-  // NTFS upper-cases to compare: long s is "S" and dotless i is "I" there.
+  // Long s and dotless i differ from "s" and "i" in lower case but not in
+  // upper case: one claim, whichever casing the file system follows.
   auto long_s = AppFolderClaim::for_download("notes", "\u017Fetup.exe");
   ASSERT_TRUE(long_s);
   EXPECT_FALSE(AppFolderClaim::for_download("notes", "setup.exe"));

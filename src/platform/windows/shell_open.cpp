@@ -18,8 +18,9 @@ Result<void> shell_execute(const std::wstring& target, const std::wstring& param
   info.cbSize = sizeof(info);
   // Without NOASYNC the shell may still be starting the program on a thread
   // of its own when this returns, and a process that exits then (an update
-  // installer's launcher) takes the start with it.
-  info.fMask = SEE_MASK_NOASYNC;
+  // installer's launcher) takes the start with it. A failure comes back as
+  // the error text, not as a message box of the shell's (as ShellExecuteW).
+  info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
   info.lpVerb = L"open";
   info.lpFile = target.c_str();
   info.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
