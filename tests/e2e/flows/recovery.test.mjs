@@ -90,17 +90,19 @@ class AttachedLauncher extends Launcher {
       env: { ...profile.env, WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspector}` },
       stdio: ['ignore', log, log],
     });
-    // The driver reaches the launcher only once its inspector server
-    // listens, which it does before the page's process starts. (A probe
-    // connection of our own would take the server's one client place.)
-    await waitFor(() => webProcessesOf(profile).length > 0, "the launcher's page", 15000, 100);
-    const port = await freePort();
-    l.driverProcess = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1', `--target=127.0.0.1:${inspector}`, '--replace-on-new-session'], {
-      stdio: ['ignore', openSync(join(profile.root, 'webdriver.log'), 'a'), openSync(join(profile.root, 'webdriver.log'), 'a')],
-    });
-    l.server = `http://127.0.0.1:${port}`;
-    await waitFor(() => fetch(`${l.server}/status`).then((r) => r.ok, () => false), 'WebKitWebDriver');
     try {
+      // The driver reaches the launcher once its inspector server listens,
+      // which it does before the page's process starts.
+      await waitFor(() => webProcessesOf(profile).length > 0, "the launcher's page", 15000, 100);
+      const port = await freePort();
+      const driverLog = openSync(join(profile.root, 'webdriver.log'), 'a');
+      l.driverProcess = spawn(
+        'WebKitWebDriver',
+        [`--port=${port}`, '--host=127.0.0.1', `--target=127.0.0.1:${inspector}`, '--replace-on-new-session'],
+        { stdio: ['ignore', driverLog, driverLog] },
+      );
+      l.server = `http://127.0.0.1:${port}`;
+      await waitFor(() => fetch(`${l.server}/status`).then((r) => r.ok, () => false), 'WebKitWebDriver');
       await l.attach();
     } catch (e) {
       await l.close();
@@ -109,24 +111,21 @@ class AttachedLauncher extends Launcher {
     return l;
   }
 
-  // A new session on the running window; the launcher's inspector server
-  // may still be starting.
+  // A new session on the running window. A first try can take a few seconds
+  // while the driver connects; one that has not answered is replaced by the
+  // next (--replace-on-new-session).
   async attach() {
     const session = () =>
       Promise.race([
         (async () => {
-          const driver = WebDriver.createSession(new Executor(new HttpClient(this.server)), new Capabilities({ 'webkitgtk:browserOptions': {} }));
+          const caps = new Capabilities({ 'webkitgtk:browserOptions': {} });
+          const driver = WebDriver.createSession(new Executor(new HttpClient(this.server)), caps);
           await driver.getSession();
           return driver;
         })().catch(() => null),
         sleep(10000).then(() => null),
       ]);
-    this.driver = await waitFor(
-      session,
-      'a WebDriver session on the launcher',
-      15000,
-      250,
-    );
+    this.driver = await waitFor(session, 'a WebDriver session on the launcher', 15000, 250);
   }
 
   get log() {
@@ -135,6 +134,7 @@ class AttachedLauncher extends Launcher {
 
   async close() {
     await super.close();
+    if (this.app.exitCode !== null || this.app.signalCode !== null) return;
     this.app.kill('SIGTERM');
     await waitFor(() => this.app.exitCode !== null || this.app.signalCode !== null, 'the launcher to end', 10000);
   }
