@@ -59,8 +59,21 @@ export class Launcher {
     return By.xpath(`//${tag}[normalize-space(.)=${xpathString(text)}]`);
   }
 
+  // A document that is being replaced (a reload, a navigation) answers a
+  // lookup with an error rather than "not found"; both mean "not yet".
   async find(locator, timeoutMs = 15000) {
-    return this.driver.wait(until.elementLocated(locator), timeoutMs);
+    return this.driver.wait(
+      async () => {
+        try {
+          return (await this.driver.findElements(locator))[0] ?? null;
+        } catch (error) {
+          if (error.name === 'NoSuchFrameError') return null;
+          throw error;
+        }
+      },
+      timeoutMs,
+      `waiting for ${locator}`,
+    );
   }
 
   async waitText(text, { tag = '*', timeoutMs = 15000 } = {}) {
