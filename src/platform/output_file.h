@@ -32,7 +32,10 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  // Writes every byte, repeating partial writes.
+  // Writes every byte, repeating partial writes. On Linux, every few MiB
+  // written are handed to the disk at once (and the writes before them
+  // waited for), so that close() finds little left to flush and a large file
+  // never holds much unwritten memory.
   Result<void> write_all(std::span<const std::uint8_t> bytes);
   // Completes pending writes, flushes them to the disk and closes; the file
   // is closed even on failure.
@@ -41,7 +44,13 @@ class OutputFile {
 
  private:
   explicit OutputFile(std::intptr_t handle) : handle_(handle) {}
+  void write_behind();
   std::intptr_t handle_ = -1;
+  // Linux write-behind: bytes written so far, and where the range last
+  // handed to the disk starts and ends.
+  std::uint64_t written_ = 0;
+  std::uint64_t handed_from_ = 0;
+  std::uint64_t handed_to_ = 0;
 };
 
 }  // namespace corvane::platform

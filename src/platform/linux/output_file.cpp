@@ -32,12 +32,28 @@ Result<OutputFile> OutputFile::create(const std::filesystem::path& path, FileAcc
   return OutputFile(fd);
 }
 
-OutputFile::OutputFile(OutputFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+namespace {
+
+// How much is written before it is handed to the disk: large enough that
+// the disk gets long sequential writes, small enough that the unwritten
+// memory of one file stays a small share of what the system allows.
+constexpr std::uint64_t kWriteBehindBytes = 8 << 20;
+
+}  // namespace
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)),
+      written_(other.written_),
+      handed_from_(other.handed_from_),
+      handed_to_(other.handed_to_) {}
 
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
   if (this != &other) {
     if (handle_ >= 0) ::close(static_cast<int>(handle_));
     handle_ = std::exchange(other.handle_, -1);
+    written_ = other.written_;
+    handed_from_ = other.handed_from_;
+    handed_to_ = other.handed_to_;
   }
   return *this;
 }
@@ -55,8 +71,29 @@ Result<void> OutputFile::write_all(std::span<const std::uint8_t> bytes) {
       return fail(last_os_error_text());
     }
     bytes = bytes.subspan(static_cast<size_t>(written));
+    written_ += static_cast<std::uint64_t>(written);
   }
+  if (written_ - handed_to_ >= kWriteBehindBytes) write_behind();
   return {};
+}
+
+// A file that is flushed before it is used (close() does) is written to the
+// disk while it is being written, not all at the end: the flush of a freshly
+// written 1 GiB file alone took about a second on the machine the download
+// was measured on. The range just written starts on its way to the disk; the
+// one before it, started last time, is waited for, so at most two ranges
+// are in memory unwritten and the writer goes no faster than the disk.
+// Errors are left to close()'s fsync, which reports them.
+void OutputFile::write_behind() {
+  const int fd = static_cast<int>(handle_);
+  ::sync_file_range(fd, static_cast<off_t>(handed_to_), static_cast<off_t>(written_ - handed_to_),
+                    SYNC_FILE_RANGE_WRITE);
+  if (handed_to_ > handed_from_) {
+    ::sync_file_range(fd, static_cast<off_t>(handed_from_), static_cast<off_t>(handed_to_ - handed_from_),
+                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+  }
+  handed_from_ = handed_to_;
+  handed_to_ = written_;
 }
 
 Result<void> OutputFile::close() {
