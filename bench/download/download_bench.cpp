@@ -21,11 +21,16 @@ long status_kib(const std::string& key) {
 }
 
 // Stands in for the window's event emitter: each event is serialised, as the
-// bridge does before handing it to the page.
+// bridge does before handing it to the page (download-progress as text,
+// without a Json).
 class SerialisingSink : public corvane::EventSink {
  public:
   void emit(std::string_view, const corvane::Json& payload) override {
     bytes += payload.dump().size();
+    ++events;
+  }
+  void emit_progress(const corvane::DownloadProgress& progress) override {
+    bytes += corvane::download_progress_text(progress).size();
     ++events;
   }
   std::uint64_t bytes = 0;

@@ -6,7 +6,10 @@ namespace corvane::bridge {
 
 std::optional<std::chrono::milliseconds> EventBatch::add(std::string_view event, const Json& payload) {
   // Serialised here, on the emitting thread, not on the window's.
-  EventText text = event_text(event, payload);
+  return add(event_text(event, payload));
+}
+
+std::optional<std::chrono::milliseconds> EventBatch::add(EventText text) {
   std::lock_guard lock(mutex_);
   queued_.push_back(std::move(text));
   if (delivery_pending_) return std::nullopt;

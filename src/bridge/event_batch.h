@@ -26,6 +26,8 @@ class EventBatch {
   // long the caller should wait before scheduling one (zero when the last
   // delivery is at least an interval ago); nullopt when one is on its way.
   std::optional<std::chrono::milliseconds> add(std::string_view event, const Json& payload);
+  // The same for an event already in text form.
+  std::optional<std::chrono::milliseconds> add(EventText text);
   // Takes every queued event as the one script that delivers them ("" when
   // none is queued) and ends the pending delivery.
   std::string take_script();

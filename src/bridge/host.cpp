@@ -15,6 +15,9 @@ class HostEvents final : public EventSink {
   void emit(std::string_view event, const Json& payload) override {
     if (auto host = host_.lock()) host->emit(event, payload);
   }
+  void emit_progress(const DownloadProgress& progress) override {
+    if (auto host = host_.lock()) host->emit_progress(progress);
+  }
 
  private:
   std::weak_ptr<Host> host_;
@@ -75,7 +78,17 @@ void Host::page_reset() {
 
 void Host::emit(std::string_view event, const Json& payload) {
   if (!subscriptions_.has_listeners(event)) return;
-  const auto delay = pending_events_.add(event, payload);
+  schedule_delivery(pending_events_.add(event, payload));
+}
+
+void Host::emit_progress(const DownloadProgress& progress) {
+  if (!subscriptions_.has_listeners(kDownloadProgressEvent)) return;
+  // The event's name in JSON, made once.
+  static const std::string name = to_json_text(Json(std::string(kDownloadProgressEvent)));
+  schedule_delivery(pending_events_.add(EventText{name, download_progress_text(progress)}));
+}
+
+void Host::schedule_delivery(std::optional<std::chrono::milliseconds> delay) {
   if (!delay) return;  // a delivery is already scheduled and will take this one too
   auto deliver = [weak = weak_from_this()] {
     if (auto self = weak.lock()) self->deliver_events();

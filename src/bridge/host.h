@@ -3,9 +3,11 @@
 // launcher's own commands run for its own page; window operations must also
 // pass the allow-list. Each call gets exactly one reply, always delivered on
 // the main thread.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +48,8 @@ class Host final : public EventSink, public std::enable_shared_from_this<Host> {
   // Sends an event to the page (any thread); events emitted close together
   // reach it together, in order.
   void emit(std::string_view event, const Json& payload) override;
+  // The same for download-progress, made into text without a Json.
+  void emit_progress(const DownloadProgress& progress) override;
 
   // The page in the window has gone: it was reloaded or navigated, or its
   // web content process died. What belonged to it goes too: its event
@@ -58,6 +62,8 @@ class Host final : public EventSink, public std::enable_shared_from_this<Host> {
  private:
   Host(Facilities facilities, WindowControl* window);
   CommandTable operations();
+  // Schedules the delivery of the batch when add() asked for one.
+  void schedule_delivery(std::optional<std::chrono::milliseconds> delay);
   // The scheduled delivery of the batched events (main thread).
   void deliver_events();
   // The events still queued, sent ahead of a reply (main thread).

@@ -2,16 +2,42 @@
 // Where background commands send their events (download-progress). The bridge
 // host implements it; tests record. emit() may be called from any thread and
 // never fails: an event that cannot be delivered is dropped.
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/json.h"
 
 namespace corvane {
 
+inline constexpr std::string_view kDownloadProgressEvent = "download-progress";
+
+// One download-progress event. A download reports every chunk it receives,
+// tens of thousands a second, so this event travels as plain fields and is
+// turned into text once, by whoever delivers it, without building a Json.
+struct DownloadProgress {
+  std::string_view slug;
+  std::uint32_t pct = 0;
+  std::uint64_t downloaded = 0;
+  std::uint64_t total = 0;
+};
+
+// The event's payload, {"slug","pct","downloaded","total"} in that order:
+// the same as the Json form below.
+Json download_progress_json(const DownloadProgress& progress);
+// The same payload as JSON text, byte for byte what to_json_text() makes of
+// download_progress_json(); written directly for the common slug.
+std::string download_progress_text(const DownloadProgress& progress);
+
 class EventSink {
  public:
   virtual ~EventSink() = default;
   virtual void emit(std::string_view event, const Json& payload) = 0;
+  // A download-progress event. Sinks that deliver many of them override this
+  // to skip the Json; the default passes the Json form to emit().
+  virtual void emit_progress(const DownloadProgress& progress) {
+    emit(kDownloadProgressEvent, download_progress_json(progress));
+  }
 };
 
 }  // namespace corvane

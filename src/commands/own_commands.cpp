@@ -1,5 +1,8 @@
 #include "commands/own_commands.h"
 
+#include <cstdint>
+#include <optional>
+
 #include "commands/args.h"
 #include "commands/download.h"
 #include "commands/download_ledger.h"
@@ -19,11 +22,21 @@ class LedgerEvents final : public EventSink {
       ledger_.progressed(slug_, pct->get<int>());
     events_.emit(event, payload);
   }
+  // Called for every chunk; the ledger keeps only the percentage, so it is
+  // told only when that changes (about a hundred times per download).
+  void emit_progress(const DownloadProgress& progress) override {
+    if (progress.pct != last_pct_) {
+      last_pct_ = progress.pct;
+      ledger_.progressed(slug_, static_cast<int>(progress.pct));
+    }
+    events_.emit_progress(progress);
+  }
 
  private:
   EventSink& events_;
   DownloadLedger& ledger_;
   std::string_view slug_;
+  std::optional<std::uint32_t> last_pct_;  // the last one noted in the ledger
 };
 
 // Arguments are decoded in the order of the command's table entry and the

@@ -116,6 +116,28 @@ TEST_F(HostTest, EventsReachThePageOnlyWhileSubscribed) {
   EXPECT_EQ(window.scripts.size(), 1u);
 }
 
+// download-progress takes a path of its own, without a Json, to the same batch
+// and the same page listeners, in the order the events were emitted.
+TEST_F(HostTest, ProgressEventsJoinTheOtherEventsInOrder) {
+  host->emit_progress({"quill", 1, 10, 1000});
+  EXPECT_TRUE(window.scripts.empty());
+
+  EXPECT_EQ(send(R"({"cmd":"event.listen","args":{"event":"download-progress"}})"), R"({"ok":1})");
+  host->emit_progress({"quill", 1, 10, 1000});
+  host->emit("download-progress", Json{{"slug", "quill"}, {"pct", 2}});
+  host->emit_progress({"quill", 3, 30, 1000});
+  // Taken out with a reply, which sends every queued event ahead of itself.
+  send(R"({"cmd":"app.version"})");
+  std::string delivered;
+  for (const auto& script : window.scripts) delivered += script;
+  EXPECT_EQ(delivered,
+            R"(window.__CORVANE__ && window.__CORVANE__.__emit("download-progress", )"
+            R"({"slug":"quill","pct":1,"downloaded":10,"total":1000});)"
+            R"(window.__CORVANE__ && window.__CORVANE__.__emitAll()"
+            R"("[[\"download-progress\",{\"slug\":\"quill\",\"pct\":2}],)"
+            R"([\"download-progress\",{\"slug\":\"quill\",\"pct\":3,\"downloaded\":30,\"total\":1000}]]");)");
+}
+
 // The first event goes out at once; the next waits in the batch for the frame
 // interval. A reply sent meanwhile must not overtake it: the page stops
 // listening when the reply comes and would never see that event.
