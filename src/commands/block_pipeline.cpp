@@ -52,9 +52,9 @@ Result<void> BlockPipeline::push(std::span<const std::uint8_t> bytes) {
       if (auto handed = hand_over(); !handed) return handed;
     }
   }
+  if (!failed_.load(std::memory_order_acquire)) return {};
   std::lock_guard lock(mutex_);
-  if (error_) return fail(*error_);
-  return {};
+  return fail(*error_);
 }
 
 namespace {
@@ -83,7 +83,10 @@ Result<void> BlockPipeline::hand_over() {
     {
       std::lock_guard lock(mutex_);
       free_.push_back(index);
-      if (!done && !error_) error_ = done.error();
+      if (!done && !error_) {
+        error_ = done.error();
+        failed_.store(true, std::memory_order_release);
+      }
       error = error_;
     }
     changed_.notify_all();
@@ -111,7 +114,10 @@ void BlockPipeline::work() {
     block.used = 0;
     lock.lock();
     free_.push_back(index);
-    if (!consumed) error_ = consumed.error();
+    if (!consumed) {
+      error_ = consumed.error();
+      failed_.store(true, std::memory_order_release);
+    }
     changed_.notify_all();
   }
   // Whoever waits for a free block or for the end learns that none will come.

@@ -12,6 +12,7 @@
 // returns it. Destroying the pipeline before finish() abandons the blocks
 // not yet taken up and waits only for the one in hand. Nothing waits for a
 // side that has stopped.
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -74,6 +75,8 @@ class BlockPipeline {
   bool closed_ = false;     // no block will be handed over any more
   bool abandoned_ = false;  // the worker is to stop without consuming the rest
   std::optional<std::string> error_;
+  // Set with error_: push() looks here for every chunk, without the lock.
+  std::atomic<bool> failed_ = false;
   std::optional<Result<void>> finished_;
   std::thread worker_;
 };

@@ -1,5 +1,5 @@
-// download_and_run and run_file: one streaming GET whose chunks are reported
-// as they arrive and hashed and written on a second thread (so that this work
+// download_and_run and run_file: one streaming GET whose chunks are written and
+// reported as they arrive and hashed on a second thread (so that the hash
 // overlaps with receiving), a digest check, and the start of the verified file.
 #include "commands/download.h"
 
@@ -72,9 +72,12 @@ Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args
     auto created = platform::StagedFile::create(target);
     if (!created) return fail(created.error());
     file.emplace(std::move(*created));
-    // The hash is the slow part: it gets the second thread to itself.
+    // Each chunk is written where it lies, while the transport has just put
+    // it in the cache, as `curl -o` does: writing it again later from a
+    // larger block, no longer in the cache, cost this machine's kernel twice
+    // the time per byte. The hash, the slowest step, gets the second thread.
     pipeline.emplace(BlockPipeline::Stages{
-        .pushing = [&](std::span<const std::uint8_t> block) { return file->write_all(block); },
+        .pushing = {},
         .worker = [&](std::span<const std::uint8_t> block) -> Result<void> {
           hasher.update(block);
           return {};
@@ -83,19 +86,17 @@ Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args
     return {};
   };
   auto on_chunk = [&](std::span<const std::uint8_t> chunk) -> Result<void> {
-    if (auto queued = pipeline->push(chunk); !queued) return queued;
+    TRY(file->write_all(chunk));
+    TRY(pipeline->push(chunk));
     downloaded += chunk.size();
-    Json progress = {{"slug", args.slug},
-                     {"pct", percent_of(downloaded, total)},
-                     {"downloaded", downloaded},
-                     {"total", total}};
-    events.emit("download-progress", progress);
+    events.emit_progress(
+        {.slug = args.slug, .pct = percent_of(downloaded, total), .downloaded = downloaded, .total = total});
     return {};
   };
 
   const net::Request request{args.url, {{"Authorization", "Bearer " + args.token}}};
   const auto got = net::get(request, on_head, on_chunk);
-  // The writing thread has stopped before the call returns, also after a
+  // The hashing thread has stopped before the call returns, also after a
   // failure; the staged file then goes with it.
   const auto stored = pipeline ? pipeline->finish() : Result<void>{};
   if (!got) return fail(got.error());
