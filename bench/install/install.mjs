@@ -26,7 +26,14 @@ const APP = 'Quill Notes';
 const SLUG = 'quill';
 const TICKS = Number(spawnSync('getconf', ['CLK_TCK']).stdout.toString().trim() || 100);
 
+// An install that has not finished by then has failed (a GiB takes seconds).
+const INSTALL_BOUND_MS = 300000;
+
 const now = () => performance.now();
+const started = now();
+// Where the run is, before its first figures: starting the launcher and
+// signing in can take minutes on a loaded machine.
+const step = (text) => console.log(`[${((now() - started) / 1000).toFixed(1)} s] ${text}`);
 const load = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 
 const FILE_SERVER = join(repoRoot, 'build/bench/download/bench_download_server');
@@ -88,7 +95,7 @@ function cpuSeconds(pid) {
 // that shows Open on the card, and every download-progress event it receives.
 const PROBE = `
   const [app, slug] = arguments;
-  const p = { gaps: [], ends: [], last: performance.now(), clickAt: 0, openAt: 0, events: 0, deliveries: 0, inDelivery: false, deliveryMs: 0, outOfOrder: 0, lastDownloaded: -1, on: true };
+  const p = { gaps: [], ends: [], last: performance.now(), clickAt: 0, openAt: 0, failed: '', events: 0, deliveries: 0, inDelivery: false, deliveryMs: 0, outOfOrder: 0, lastDownloaded: -1, on: true };
   window.__installProbe = p;
   // The card is found once: searching the whole document in every frame would
   // cost the web process more than the install it measures.
@@ -100,6 +107,8 @@ const PROBE = `
     p.ends.push(t);
     p.last = t;
     if (p.clickAt && !p.openAt && [...card.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Open')) p.openAt = t;
+    // A failed install shows its reason on the card and never reaches Open.
+    if (p.clickAt && !p.openAt && !p.failed) p.failed = card.querySelector('[role=alert]')?.textContent ?? '';
     if (p.on) requestAnimationFrame(frame);
   };
   requestAnimationFrame(frame);
@@ -125,11 +134,15 @@ const PROBE = `
 `;
 
 // Waits in the page until Open shows (one WebDriver request for the whole
-// install: polling through WebDriver would itself cost the web process CPU).
+// install: polling through WebDriver would itself cost the web process CPU),
+// or the card shows an error, or the bound passes.
 const AWAIT_PROBE = `
+  const [boundMs] = arguments;
   const p = window.__installProbe;
   return new Promise((resolve) => {
     const check = () => {
+      if (p.failed) return resolve({ failed: p.failed });
+      if (!p.openAt && performance.now() - p.clickAt > boundMs) return resolve({ failed: 'no Open within ' + boundMs / 1000 + ' s' });
       if (!p.openAt) return setTimeout(check, 50);
       p.on = false;
       if (p.stop) p.stop();
@@ -158,7 +171,8 @@ async function installRun(launcher, processes) {
   const before = processes.map(({ pid }) => cpuSeconds(pid));
   const t0 = now();
   await install.click();
-  const result = await launcher.script(AWAIT_PROBE);
+  const result = await launcher.script(AWAIT_PROBE, INSTALL_BOUND_MS);
+  if (result.failed) throw new Error(`the install did not finish: ${result.failed}`);
   const benchWall = (now() - t0) / 1000;
   const cpu = processes.map(({ pid }, i) => cpuSeconds(pid) - before[i]);
   return { ...result, benchWall, cpu };
@@ -181,7 +195,9 @@ async function uninstall(launcher, profile) {
 
 const fmt = (n, d = 2) => n.toFixed(d);
 
+step('starting the file server (it hashes the file first)');
 const files = await startFileServer();
+step('starting the demo service');
 const stack = await startDemoService();
 const profile = new Profile('bench-install');
 let launcher;
@@ -191,8 +207,10 @@ try {
     version: '9.0.0',
     file: { url: files.url, sha256: files.sha256, size: SIZE, fileName: 'quill-bench.bin' },
   });
+  step('starting the launcher');
   launcher = await Launcher.open(profile);
-  await launcher.driver.manage().setTimeouts({ script: 600000 });
+  await launcher.driver.manage().setTimeouts({ script: INSTALL_BOUND_MS + 60000 });
+  step('signing in');
   await signIn(launcher, stack.email, stack.password);
   await cardButton(launcher, APP, 'Install');
   const tree = descendants(launcher.driverProcess.pid);
@@ -220,10 +238,11 @@ try {
     const hash = hashOnlySeconds();
     const r = await installRun(launcher, processes);
     const wall = r.wallMs / 1000;
-    const row = { curl: curlMs / 1000, hash, wall, ui: r.cpu[0], web: r.cpu[1], webShare: r.cpu[1] / r.benchWall,
+    const ceiling = Math.min(curlMs / 1000, hash);
+    const row = { curl: curlMs / 1000, hash, wall, ceiling, toCeiling: wall / ceiling, ui: r.cpu[0], web: r.cpu[1], webShare: r.cpu[1] / r.benchWall,
                   gap: r.longestGapMs, over100: r.gapsOver100 };
     rows.push(row);
-    console.log(`run ${run}: curl -o ${fmt(row.curl)} s; SHA-256 alone ${fmt(row.hash)} s; launcher click→Open ${fmt(wall)} s (ratio ${fmt(wall / row.curl)});` +
+    console.log(`run ${run}: curl -o ${fmt(row.curl)} s; SHA-256 alone ${fmt(row.hash)} s; launcher click→Open ${fmt(wall)} s (${fmt(row.toCeiling)}× the ceiling min(curl -o, SHA-256 alone), ${fmt(wall / row.curl)}× curl -o);` +
       ` CPU launcher ${fmt(row.ui)} s, web process ${fmt(row.web)} s (${fmt(100 * row.webShare, 0)} % of the wall time);` +
       ` longest frame gap ${fmt(row.gap, 0)} ms (ending ${fmt(r.longestGapEndsAfterClickMs, 0)} ms after the click) over ${r.frames} frames, ${row.over100} gaps over 100 ms;` +
       ` ${r.events} progress events in ${r.deliveries} deliveries taking ${fmt(r.deliveryMs / 1000)} s${r.outOfOrder ? `, ${r.outOfOrder} OUT OF ORDER` : ''}, last at ${r.downloaded} bytes;` +
@@ -239,13 +258,17 @@ try {
   console.log(
     `install: best click→Open ${fmt(best(rows.map((r) => r.wall)))} s, best curl -o ${fmt(best(rows.map((r) => r.curl)))} s:` +
       ` ratio ${fmt(wallRatio)} (median of the runs' ratios ${fmt(medianRatio)}; goal <= 1.15);` +
-      ` web process CPU ${fmt(100 * median(rows.map((r) => r.webShare)), 0)} % of the wall time (median; goal <= 25 %);` +
+      ` web process CPU ${fmt(100 * median(rows.map((r) => r.webShare)), 0)} % of the wall time (median; goal <= 20 %);` +
       ` launcher CPU ${fmt(median(rows.map((r) => r.ui)))} s (median);` +
       ` longest frame gap ${fmt(Math.max(...rows.map((r) => r.gap)), 0)} ms (goal: none over 100 ms);` +
       ` load average after ${load()}`,
   );
-  // The launcher checks the file's SHA-256 as it arrives, so no install can be
-  // quicker than the hash alone; curl -o does not hash at all.
+  // The launcher receives and writes like curl -o and checks the file's
+  // SHA-256 as it arrives: no install can be quicker than the slower of the two.
+  console.log(
+    `  against the ceiling min(curl -o, SHA-256 alone), per run: ${rows.map((r) => fmt(r.toCeiling)).join(', ')};` +
+      ` best ${fmt(best(rows.map((r) => r.toCeiling)))}, median ${fmt(median(rows.map((r) => r.toCeiling)))} (goal <= 1.15)`,
+  );
   const bestHash = best(rows.map((r) => r.hash));
   console.log(
     `  ceiling: best SHA-256 alone over the file in memory, one thread, ${fmt(bestHash)} s;` +
