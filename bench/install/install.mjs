@@ -238,7 +238,8 @@ try {
     const hash = hashOnlySeconds();
     const r = await installRun(launcher, processes);
     const wall = r.wallMs / 1000;
-    const ceiling = Math.min(curlMs / 1000, hash);
+    // In time: the longer of the two (the slower pace).
+    const ceiling = Math.max(curlMs / 1000, hash);
     const row = { curl: curlMs / 1000, hash, wall, ceiling, toCeiling: wall / ceiling, ui: r.cpu[0], web: r.cpu[1], webShare: r.cpu[1] / r.benchWall,
                   gap: r.longestGapMs, over100: r.gapsOver100 };
     rows.push(row);
