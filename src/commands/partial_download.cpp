@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/app_folder_claims.h"
+#include "commands/path_component.h"
 #include "platform/staged_file.h"
 
 namespace corvane {
@@ -91,8 +92,11 @@ PartialDownload PartialDownload::find(const fs::path& app_folder, const std::str
     if (data == partial.data_) continue;
     // A partial that a running download of another file of this app is
     // writing stays; one of an earlier release (or of nothing known) goes.
+    // This call holds the claim of its own file name, so a partial of that
+    // name is not another's.
     const auto other = read_record(fs::path(data) += std::string(kRecordSuffix));
-    if (other && AppFolderClaim::downloading(slug, other->file_name) &&
+    if (other && name_key(other->file_name) != name_key(file_name) &&
+        AppFolderClaim::downloading(slug, other->file_name) &&
         app_folder / resume::partial_names(other->file_name, other->sha256).data == data)
       continue;
     remove_pair(data);
@@ -140,7 +144,8 @@ Result<platform::OutputFile> PartialDownload::open(std::uint64_t offset, const s
 }
 
 void PartialDownload::keep(std::uint64_t bytes) {
-  record_.bytes = bytes;
+  offset_ = std::min(bytes, size_of(data_));
+  record_.bytes = offset_;
   // A record that cannot be written leaves the previous one, and the file's
   // length still says how far the bytes reach.
   (void)write_record(record_path_, record_);

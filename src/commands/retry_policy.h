@@ -15,9 +15,4 @@ struct RetryPolicy {
   static RetryPolicy standard();
 };
 
-// Whether a transfer that ended this way is worth trying again: a connection
-// refused, reset, stalled or cut short may come back; an answer the server
-// meant (a status), a bad address, a refused certificate or a full disk do not.
-enum class FailureKind { Network, Other };
-
 }  // namespace corvane
