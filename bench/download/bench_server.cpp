@@ -64,14 +64,14 @@ int main(int argc, char** argv) {
   // Ranges are answered by the library (206 with Content-Range).
   const auto serve = [&](std::uint64_t cut) {
     return [&, cut](const httplib::Request&, httplib::Response& res) {
-      res.set_content_provider(size, "application/octet-stream",
-                               [&, cut](size_t offset, size_t length, httplib::DataSink& sink) {
-                                 if (offset >= cut) return false;
-                                 const size_t at = offset % block.size();
-                                 const size_t piece = std::min<size_t>({block.size() - at, length, cut - offset});
-                                 sent += piece;
-                                 return sink.write(block.data() + at, piece);
-                               });
+      res.set_content_provider(
+          size, "application/octet-stream", [&, cut](size_t offset, size_t length, httplib::DataSink& sink) {
+            if (offset >= cut) return false;
+            const size_t at = offset % block.size();
+            const size_t piece = std::min<size_t>({block.size() - at, length, cut - offset});
+            sent += piece;
+            return sink.write(block.data() + at, piece);
+          });
     };
   };
   server.Get("/file", serve(size));

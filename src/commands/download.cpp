@@ -78,8 +78,8 @@ KindedResult<void, End> Attempt::run() {
   auto on_head = [&](const net::ResponseHead& head) -> Result<void> {
     const bool success = head.status >= 200 && head.status <= 299;
     if (offset > 0 && (success || head.status == 416)) {
-      const auto verdict =
-          resume::judge_answer(head.status, head.content_range, head.content_length, offset, partial.record().total);
+      const auto verdict = resume::judge_answer(head.status, head.content_range, head.content_length, offset,
+                                                partial.record().total);
       // Bytes on disk that cannot be read back are no use either.
       if (verdict.answer == resume::Answer::Continue && partial.hash_kept(*hasher)) {
         resumed = true;
@@ -130,7 +130,8 @@ KindedResult<void, End> Attempt::run() {
 
   net::Request request{args.url, {{"Authorization", "Bearer " + args.token}}};
   if (offset > 0) {
-    for (auto& header : resume::range_headers(offset, partial.record().validator)) request.headers.push_back(header);
+    for (auto& header : resume::range_headers(offset, partial.record().validator))
+      request.headers.push_back(header);
   }
   if (stop) request.stop = [this] { return stop->requested().has_value(); };
   const auto got = net::fetch(request, on_head, on_chunk);
@@ -143,7 +144,8 @@ KindedResult<void, End> Attempt::run() {
       partial.keep(downloaded);
     }
     if (refused) return fail(End::Refused, std::string());
-    if (!got) return fail(got.error().kind == net::Failure::Network ? End::Network : End::Other, got.error().text);
+    if (!got)
+      return fail(got.error().kind == net::Failure::Network ? End::Network : End::Other, got.error().text);
     return fail(End::Other, stored.error());
   }
   if (!file) return fail(End::Other, "The server sent no response");
@@ -174,7 +176,8 @@ std::optional<StopKind> pause_before_retry(std::chrono::milliseconds pause, Stop
 
 }  // namespace
 
-Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args, const DownloadOptions& options) {
+Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args,
+                                     const DownloadOptions& options) {
   if (auto ok = check_path_component("slug", args.slug); !ok) return fail(ok.error());
   if (auto ok = check_path_component("fileName", args.file_name); !ok) return fail(ok.error());
   auto claim = AppFolderClaim::for_download(args.slug, args.file_name);
@@ -219,11 +222,10 @@ Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args
         if (tried < tries && !workers::stopping()) {
           const auto pause = options.retry.pauses[tried - 1];
           ++tried;
-          events.emit("download-reconnecting",
-                      Json{{"slug", args.slug},
-                           {"attempt", tried},
-                           {"tries", tries},
-                           {"seconds", (pause.count() + 999) / 1000}});
+          events.emit("download-reconnecting", Json{{"slug", args.slug},
+                                                    {"attempt", tried},
+                                                    {"tries", tries},
+                                                    {"seconds", (pause.count() + 999) / 1000}});
           if (const auto stop = pause_before_retry(pause, options.stop)) {
             if (*stop == StopKind::Cancel) partial.discard();
             return fail(std::string(*stop == StopKind::Cancel ? kDownloadCancelled : kDownloadPaused));

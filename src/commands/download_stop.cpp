@@ -28,7 +28,8 @@ Result<Json> partial_download(const std::string& slug) {
   const auto data_folder = TRY(platform::app_data_folder());
   const auto state = find_partial_state(data_folder / "apps" / slug);
   if (!state) return Json(nullptr);
-  const std::uint64_t pct = state->total == 0 ? 0 : std::min<std::uint64_t>(100, state->downloaded * 100 / state->total);
+  const std::uint64_t pct =
+      state->total == 0 ? 0 : std::min<std::uint64_t>(100, state->downloaded * 100 / state->total);
   return Json{{"pct", pct}, {"downloaded", state->downloaded}, {"total", state->total}};
 }
 

@@ -36,8 +36,8 @@ class PartialDownload {
   // Starts writing at `offset` (0 drops what was kept) and notes first what a
   // later attempt needs to resume, so even a launcher that ends without
   // warning leaves a partial that can be continued.
-  Result<platform::OutputFile> open(std::uint64_t offset, const std::string& url, const std::string& validator,
-                                    std::uint64_t total);
+  Result<platform::OutputFile> open(std::uint64_t offset, const std::string& url,
+                                    const std::string& validator, std::uint64_t total);
   // Notes the bytes on disk after an attempt stopped.
   void keep(std::uint64_t bytes);
   // Removes the partial file and its record.

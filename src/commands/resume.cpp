@@ -68,9 +68,9 @@ Result<PartialRecord> parse_record(std::string_view text) {
   const Json* bytes = count_at("bytes");
   if (!url || !validator || !sha256 || !file_name || !total || !bytes)
     return fail("The partial download's record lacks a field");
-  PartialRecord record{url->get<std::string>(),       validator->get<std::string>(),
-                       sha256->get<std::string>(),    file_name->get<std::string>(),
-                       total->get<std::uint64_t>(),   bytes->get<std::uint64_t>()};
+  PartialRecord record{url->get<std::string>(),     validator->get<std::string>(),
+                       sha256->get<std::string>(),  file_name->get<std::string>(),
+                       total->get<std::uint64_t>(), bytes->get<std::uint64_t>()};
   if (record.total != 0 && record.bytes > record.total)
     return fail("The partial download's record holds more bytes than the file has");
   return record;
@@ -92,7 +92,8 @@ bool is_partial_name(std::string_view name) {
   return name == kDataSuffix || name == kRecordSuffix;
 }
 
-std::string validator_of(const std::optional<std::string>& etag, const std::optional<std::string>& last_modified) {
+std::string validator_of(const std::optional<std::string>& etag,
+                         const std::optional<std::string>& last_modified) {
   // A strong ETag is a quoted text; "W/" marks a weak one.
   if (etag && etag->size() >= 2 && etag->front() == '"' && etag->back() == '"') return *etag;
   if (last_modified && !last_modified->empty()) return *last_modified;
@@ -136,7 +137,8 @@ Verdict judge_answer(int status, const std::optional<std::string>& content_range
   const std::uint64_t total = range->total.value_or(known_total);
   // The rest was asked for, so the answer must run to the file's end.
   if (total != 0 && range->last != total - 1) return {Answer::Refused, known_total};
-  if (content_length && *content_length != range->last - range->first + 1) return {Answer::Refused, known_total};
+  if (content_length && *content_length != range->last - range->first + 1)
+    return {Answer::Refused, known_total};
   return {Answer::Continue, total};
 }
 

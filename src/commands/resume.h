@@ -47,7 +47,8 @@ bool is_partial_name(std::string_view name);
 
 // The validator to keep from a response: a strong ETag first (a weak one
 // cannot be used with If-Range), else Last-Modified, else empty.
-std::string validator_of(const std::optional<std::string>& etag, const std::optional<std::string>& last_modified);
+std::string validator_of(const std::optional<std::string>& etag,
+                         const std::optional<std::string>& last_modified);
 
 // "Range: bytes=<offset>-" and, when there is a validator, "If-Range".
 std::vector<net::Header> range_headers(std::uint64_t offset, std::string_view validator);

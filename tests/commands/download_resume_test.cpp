@@ -142,7 +142,8 @@ TEST_F(ResumedDownload, ACutTransferIsRetriedFromWhereItStoppedAndVerified) {
   EXPECT_EQ(progress.back()["downloaded"], host.body_.size());
   EXPECT_EQ(progress.back()["pct"], 100);
   for (std::size_t i = 1; i < progress.size(); ++i)
-    EXPECT_GE(progress[i]["downloaded"].get<std::uint64_t>(), progress[i - 1]["downloaded"].get<std::uint64_t>());
+    EXPECT_GE(progress[i]["downloaded"].get<std::uint64_t>(),
+              progress[i - 1]["downloaded"].get<std::uint64_t>());
   for (const auto& p : progress) EXPECT_EQ(p["total"], host.body_.size());
 }
 
@@ -178,7 +179,8 @@ TEST_F(ResumedDownload, AnAnswerThatDoesNotContinueTheBytesOnDiskStartsOver) {
   } cases[] = {
       {"server without ranges", [](ReleaseHost& h) { h.ranges = false; }, {"bytes=100000-"}},
       {"file changed its validator", [](ReleaseHost& h) { h.etag = "\"v2\""; }, {"bytes=100000-"}},
-      {"206 from the wrong offset", [](ReleaseHost& h) { h.wrong_content_range = true; },
+      {"206 from the wrong offset",
+       [](ReleaseHost& h) { h.wrong_content_range = true; },
        {"bytes=100000-", ""}},
   };
   for (const auto& c : cases) {
@@ -196,7 +198,8 @@ TEST_F(ResumedDownload, AnAnswerThatDoesNotContinueTheBytesOnDiskStartsOver) {
     ASSERT_TRUE(done) << c.what << ": " << done.error();
     EXPECT_EQ(read_file(target()), host.body_) << c.what;
     const auto asked = host.ranges_asked();
-    EXPECT_EQ(std::vector<std::string>(asked.begin() + static_cast<long>(before), asked.end()), c.ranges_asked)
+    EXPECT_EQ(std::vector<std::string>(asked.begin() + static_cast<long>(before), asked.end()),
+              c.ranges_asked)
         << c.what;
     EXPECT_FALSE(partial()) << c.what;
   }

@@ -38,8 +38,9 @@ TEST(OwnCommands, MatchWholeNamesCaseSensitively) {
   for (std::string_view name : {"Run_file", "run_file ", "run", "download", "RUN_FILE", "", "app.version"}) {
     EXPECT_EQ(find_command(table, name), nullptr) << "'" << name << "'";
   }
-  for (std::string_view name : {"download_and_run", "run_file", "uninstall_app", "save_shared_auth",
-                                "clear_shared_auth", "download_state", "cancel_download", "partial_download"}) {
+  for (std::string_view name :
+       {"download_and_run", "run_file", "uninstall_app", "save_shared_auth", "clear_shared_auth",
+        "download_state", "cancel_download", "partial_download"}) {
     const Command* command = find_command(table, name);
     ASSERT_NE(command, nullptr) << name;
     EXPECT_EQ(command->access, Access::own);
@@ -69,7 +70,8 @@ TEST(OwnCommands, DecodingErrorsAreTheReplyAndStopTheCall) {
       {"cancel_download", R"({"slug":"x","keep":"yes"})",
        "invalid args `keep` for command `cancel_download`: invalid type: string \"yes\", expected a boolean"},
       {"partial_download", "{}",
-       "invalid args `slug` for command `partial_download`: command partial_download missing required key slug"},
+       "invalid args `slug` for command `partial_download`: command partial_download missing required key "
+       "slug"},
       {"uninstall_app", R"({"name":"Demo"})",
        "invalid args `slug` for command `uninstall_app`: command uninstall_app missing required key slug"},
   };
@@ -218,7 +220,10 @@ TEST(OwnCommands, PauseKeepsWhatArrivedForTheCardAndCancelRemovesIt) {
   };
   auto promise = std::make_shared<std::promise<Result<Json>>>();
   run_command(*find_command(table, "download_and_run"),
-              Json{{"slug", "notes"}, {"url", server.url("/r/1")}, {"token", "t"}, {"sha256", sha256_hex(body)},
+              Json{{"slug", "notes"},
+                   {"url", server.url("/r/1")},
+                   {"token", "t"},
+                   {"sha256", sha256_hex(body)},
                    {"fileName", "run.sh"}},
               [promise](Result<Json> r) { promise->set_value(std::move(r)); });
   auto paused = promise->get_future();

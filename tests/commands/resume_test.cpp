@@ -23,9 +23,10 @@ TEST(Resume, PartialNamesAreStablePerFileAndDigestAndRecognised) {
 
   EXPECT_TRUE(is_partial_name(names.data));
   EXPECT_TRUE(is_partial_name(names.record));
-  for (const char* other : {".corvane-0123456789abcdef.part", ".corvane-0123456789ABCDEF.partial",
-                            ".corvane-0123456789abcde.partial", "corvane-0123456789abcdef.partial",
-                            ".corvane-0123456789abcdef.partial.json.x", "notes-1.2.exe", ".0123456789abcdef.part"})
+  for (const char* other :
+       {".corvane-0123456789abcdef.part", ".corvane-0123456789ABCDEF.partial",
+        ".corvane-0123456789abcde.partial", "corvane-0123456789abcdef.partial",
+        ".corvane-0123456789abcdef.partial.json.x", "notes-1.2.exe", ".0123456789abcdef.part"})
     EXPECT_FALSE(is_partial_name(other)) << other;
 }
 

@@ -107,12 +107,14 @@ TEST(SharedAuth, CopiesLeftByAnUnfinishedSaveGoWithTheNextSaveOrClear) {
       corvane::testing::write_bytes(folder / name, R"({"savedAt":1,"token":"secret"})");
   };
   // Names of other forms are not the launcher's staged copies and stay.
-  const std::vector<std::string> others = {"notes.txt", ".0123456789ABCDEF.part", ".0123456789abcdef.partial"};
+  const std::vector<std::string> others = {"notes.txt", ".0123456789ABCDEF.part",
+                                           ".0123456789abcdef.partial"};
   leave_copies();
   for (const auto& name : others) corvane::testing::write_bytes(folder / name, "x");
   const auto names = [&] {
     std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(folder)) found.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+      found.push_back(entry.path().filename().string());
     std::sort(found.begin(), found.end());
     return found;
   };

@@ -238,8 +238,8 @@ size_t read_header_line(Exchange& ex, char* data, size_t length) {
     if (!starts_with_ci(line, name)) continue;
     std::string_view value = line.substr(name.size());
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ' ||
-                              value.back() == '\t'))
+    while (!value.empty() &&
+           (value.back() == '\r' || value.back() == '\n' || value.back() == ' ' || value.back() == '\t'))
       value.remove_suffix(1);
     field->emplace(value);
     return length;
@@ -402,7 +402,8 @@ KindedResult<void, Failure> fetch(const Request& request, const HeadHandler& on_
     if (ex.out_of_memory) return fail(Failure::Other, "Not enough memory for the transfer");
     if (ex.handler_error) return fail(ex.handler_failure, *ex.handler_error);
     // No overall time limit is set, so a time-out is the connection attempt's.
-    if (code == CURLE_OPERATION_TIMEDOUT) return fail(Failure::Network, connect_timeout_text(request.limits.connect));
+    if (code == CURLE_OPERATION_TIMEDOUT)
+      return fail(Failure::Network, connect_timeout_text(request.limits.connect));
     if (code != CURLE_OK)
       return fail(failure_of(code), error_text[0] != '\0' ? error_text : curl_easy_strerror(code));
     if (!ex.redirect) {

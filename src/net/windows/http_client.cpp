@@ -87,7 +87,8 @@ std::optional<std::string> narrow_header(HINTERNET request, DWORD which) {
 // One header by its name, for those WinHTTP has no query code for.
 std::optional<std::string> named_header(HINTERNET request, const wchar_t* name) {
   DWORD size = 0;
-  WinHttpQueryHeaders(request, WINHTTP_QUERY_CUSTOM, name, WINHTTP_NO_OUTPUT_BUFFER, &size, WINHTTP_NO_HEADER_INDEX);
+  WinHttpQueryHeaders(request, WINHTTP_QUERY_CUSTOM, name, WINHTTP_NO_OUTPUT_BUFFER, &size,
+                      WINHTTP_NO_HEADER_INDEX);
   if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return std::nullopt;
   std::wstring value(size / sizeof(wchar_t), L'\0');
   if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_CUSTOM, name, value.data(), &size, WINHTTP_NO_HEADER_INDEX))
@@ -125,7 +126,8 @@ KindedResult<Exchange, Failure> send(const std::string& url_text, const win::Url
                           header_block.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : header_block.c_str(),
                           header_block.empty() ? 0 : DWORD(-1L), WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
     return transfer_error(context, connect_timeout_text(limits.connect));
-  if (!WinHttpReceiveResponse(ex.request.get(), nullptr)) return transfer_error(context, stalled_text(limits.stall));
+  if (!WinHttpReceiveResponse(ex.request.get(), nullptr))
+    return transfer_error(context, stalled_text(limits.stall));
   DWORD status = 0;
   DWORD size = sizeof(status);
   if (!WinHttpQueryHeaders(ex.request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
@@ -176,14 +178,16 @@ KindedResult<void, Failure> fetch(const Request& request, const HeadHandler& on_
         url_text = win::resolve_location(url_text, platform::win::narrow(*location));
         auto next = win::parse_url(url_text);
         if (!next) return other("error following redirect: " + next.error());
-        if (request.refuse_https_to_http && url.https && !next->https) return other(std::string(kHttpsToHttp));
+        if (request.refuse_https_to_http && url.https && !next->https)
+          return other(std::string(kHttpsToHttp));
         url = *next;
         continue;
       }
     }
     HINTERNET handle = exchange->request.get();
     ResponseHead head{exchange->status, content_length(handle), narrow_header(handle, WINHTTP_QUERY_ETAG),
-                      narrow_header(handle, WINHTTP_QUERY_LAST_MODIFIED), named_header(handle, L"Content-Range")};
+                      narrow_header(handle, WINHTTP_QUERY_LAST_MODIFIED),
+                      named_header(handle, L"Content-Range")};
     const std::uint64_t max_body = request.limits.max_body_bytes;
     if (max_body != 0 && head.content_length && *head.content_length > max_body)
       return other(too_large_text(max_body));

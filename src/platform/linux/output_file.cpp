@@ -55,7 +55,8 @@ Result<OutputFile> OutputFile::continue_at(const std::filesystem::path& path, st
   file.written_ = file.handed_from_ = file.handed_to_ = offset;
   struct stat info {};
   if (::fstat(fd, &info) != 0) return fail(last_os_error_text());
-  if (static_cast<std::uint64_t>(info.st_size) < offset) return fail("The partial file is shorter than recorded");
+  if (static_cast<std::uint64_t>(info.st_size) < offset)
+    return fail("The partial file is shorter than recorded");
   if (::ftruncate(fd, static_cast<off_t>(offset)) != 0 ||
       ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0)
     return fail(last_os_error_text());

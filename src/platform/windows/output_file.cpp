@@ -28,7 +28,8 @@ Result<OutputFile> OutputFile::continue_at(const std::filesystem::path& path, st
   OutputFile file(reinterpret_cast<std::intptr_t>(handle));
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(handle, &size)) return fail(last_os_error_text());
-  if (static_cast<std::uint64_t>(size.QuadPart) < offset) return fail("The partial file is shorter than recorded");
+  if (static_cast<std::uint64_t>(size.QuadPart) < offset)
+    return fail("The partial file is shorter than recorded");
   LARGE_INTEGER position{};
   position.QuadPart = static_cast<LONGLONG>(offset);
   if (!SetFilePointerEx(handle, position, nullptr, FILE_BEGIN) || !SetEndOfFile(handle))
