@@ -88,6 +88,7 @@ test('Pause keeps what arrived and offers Resume; Cancel removes it', async () =
     assert.deepEqual(partialFiles(profile, 'tempo'), []);
 
     // Cancel while it runs: the bytes go with the download.
+    await stack.control('downloads', { fault: { afterBytes: quarter, action: 'stall' } });
     await (await cardButton(launcher, 'Tempo Timer', 'Install')).click();
     await waitFor(async () => (await cardText(launcher, 'Tempo Timer')).includes('Downloading 24%'), 'the card at 24% again', 30000);
     await (await cardButton(launcher, 'Tempo Timer', 'Cancel')).click();
