@@ -9,20 +9,27 @@ void StopSwitch::request(StopKind kind) {
     std::lock_guard lock(mutex_);
     // A cancel outweighs a pause asked for just before it; a pause never
     // turns a cancel back into keeping the bytes.
-    if (!requested_ || kind == StopKind::Cancel) requested_ = kind;
+    const int wanted = kind == StopKind::Cancel ? kCancel : kPause;
+    if (requested_.load() < wanted) requested_.store(wanted);
   }
   changed_.notify_all();
 }
 
 std::optional<StopKind> StopSwitch::requested() const {
-  std::lock_guard lock(mutex_);
-  return requested_;
+  switch (requested_.load(std::memory_order_relaxed)) {
+    case kPause:
+      return StopKind::Pause;
+    case kCancel:
+      return StopKind::Cancel;
+    default:
+      return std::nullopt;
+  }
 }
 
 std::optional<StopKind> StopSwitch::wait_for(std::chrono::milliseconds pause) {
   std::unique_lock lock(mutex_);
-  changed_.wait_for(lock, pause, [&] { return requested_.has_value(); });
-  return requested_;
+  changed_.wait_for(lock, pause, [&] { return requested_.load() != kNone; });
+  return requested();
 }
 
 DownloadControls::Registration::Registration(DownloadControls& owner, std::string slug,

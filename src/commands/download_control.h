@@ -4,6 +4,7 @@
 // switches of that app. The download sees the switch between chunks, while
 // waiting to try again, and through the transfer's own stop check, so it
 // ends promptly even while no byte arrives.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -23,14 +24,16 @@ enum class StopKind {
 class StopSwitch {
  public:
   void request(StopKind kind);
+  // Asked for every chunk a download receives: no lock.
   std::optional<StopKind> requested() const;
   // Waits for `pause` or until a stop is requested; the request, if any.
   std::optional<StopKind> wait_for(std::chrono::milliseconds pause);
 
  private:
-  mutable std::mutex mutex_;
+  static constexpr int kNone = 0, kPause = 1, kCancel = 2;
+  std::atomic<int> requested_ = kNone;
+  std::mutex mutex_;  // for the waits
   std::condition_variable changed_;
-  std::optional<StopKind> requested_;
 };
 
 class DownloadControls {

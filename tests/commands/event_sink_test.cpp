@@ -44,8 +44,8 @@ TEST(DownloadProgressText, ASinkWithoutItsOwnProgressPathGetsTheJsonEvent) {
   } recorder;
   EventSink& sink = recorder;
   sink.emit_progress({"quill", 1, 2, 200});
-  EXPECT_EQ(recorder.seen,
-            std::vector<std::string>{R"(download-progress {"slug":"quill","pct":1,"downloaded":2,"total":200})"});
+  EXPECT_EQ(recorder.seen, std::vector<std::string>{
+                               R"(download-progress {"slug":"quill","pct":1,"downloaded":2,"total":200})"});
 }
 
 }  // namespace

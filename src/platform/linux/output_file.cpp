@@ -63,7 +63,6 @@ Result<OutputFile> OutputFile::continue_at(const std::filesystem::path& path, st
   return file;
 }
 
-
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
   if (this != &other) {
     if (handle_ >= 0) ::close(static_cast<int>(handle_));
