@@ -57,17 +57,25 @@ export function AppCard({ app, index }: AppCardProps) {
   // The action buttons are replaced as the state changes; the focus follows.
   useFocusRescue(card);
 
-  const resuming = useResumedInstall(app.slug, {
-    progress: (pct) => setProgress(clampPercent(pct)),
-    finished: setRecord,
-    failed: () => setError('Install failed'),
-  });
-  const state = cardState(app, record, downloading || resuming, kept);
-
   const refreshKept = () =>
     partialDownload(app.slug)
       .then((partial) => setKept(partial ? clampPercent(partial.pct) : null))
       .catch(() => setKept(null));
+  // A download an earlier page started: its partial file is the running
+  // download's own until it ends, so what is kept is asked again then.
+  const resuming = useResumedInstall(app.slug, {
+    progress: (pct) => setProgress(clampPercent(pct)),
+    finished: (installed) => {
+      setRecord(installed);
+      setKept(null);
+    },
+    failed: () => {
+      setError('Install failed');
+      void refreshKept();
+    },
+  });
+  const state = cardState(app, record, downloading || resuming, kept);
+
   useEffect(() => {
     void refreshKept();
     // Asked once per card; the card's own actions keep it current.

@@ -97,6 +97,18 @@ describe('AppCard pause and resume', () => {
     expect(await within(card).findByRole('button', { name: 'Resume 63%' })).toBeInTheDocument();
   });
 
+  it('takes the partial file of a download an earlier page started as that download\u2019s, not as one to resume', async () => {
+    localStorage.setItem('cv_installing_notes', '2.0.0');
+    const states: unknown[] = [{ state: 'running', pct: 30 }, { state: 'done', path: '/apps/notes/notes.exe' }];
+    const host = installStandinHost(window);
+    host.handle('partial_download', () => ({ pct: 30, downloaded: 30, total: 100 }));
+    host.handle('download_state', () => (states.length > 1 ? states.shift() : states[0]));
+    render(<AppCard app={notes} index={0} />);
+    const card = screen.getByRole('article', { name: 'notes' });
+    expect(await within(card).findByRole('button', { name: 'Open' }, { timeout: 3000 })).toBeInTheDocument();
+    expect(within(card).queryByRole('button', { name: /Resume/ })).toBeNull();
+  });
+
   it('says it is reconnecting until progress comes again', async () => {
     const { host, user, card } = setup();
     await startDownload(host, user, card, 'Install');
