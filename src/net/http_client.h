@@ -40,16 +40,16 @@ struct Request {
   bool refuse_https_to_http = false;
   // Asked during the transfer, also while nothing arrives (about once a
   // second); true ends it with kStopped. May be empty.
-  std::function<bool()> stop;
+  std::function<bool()> stop{};
 };
 
 struct ResponseHead {
   int status = 0;
   std::optional<std::uint64_t> content_length;
   // What resuming a download needs (the final response's values, as sent).
-  std::optional<std::string> etag;
-  std::optional<std::string> last_modified;
-  std::optional<std::string> content_range;
+  std::optional<std::string> etag{};
+  std::optional<std::string> last_modified{};
+  std::optional<std::string> content_range{};
 };
 
 // Called once, with the final response's head, before any body chunk.
