@@ -34,6 +34,12 @@ export interface PublishedRelease {
   size: number;
 }
 
+export interface DownloadFault {
+  afterBytes: number;
+  action?: 'cut' | 'stall';
+  every?: boolean;
+}
+
 export interface LauncherRelease {
   version: string;
   minimumVersion?: string | null;
@@ -56,7 +62,11 @@ export interface DemoService {
     platform?: string;
     channel?: string;
     file?: { url: string; sha256: string; size: number; fileName: string };
+    padBytes?: number;
   }): PublishedRelease;
+  setDownloadMode(mode?: { ranges?: boolean; fault?: DownloadFault | null }): void;
+  downloadBytesSent(): Record<string, number>;
+  clearDownloadCounters(): void;
   publishLauncherRelease(release: LauncherRelease): Promise<Record<string, unknown>>;
   clearLauncherRelease(): void;
   setChangelog(changelog?: { entries?: unknown; status?: number; body?: string | null }): void;

@@ -12,6 +12,7 @@ import { dirname, join } from 'node:path';
 import { Accounts, AccountError, DEMO_EMAIL, DEMO_PASSWORD, publicUser } from './lib/accounts.mjs';
 import { aiUsageFor } from './lib/aiUsage.mjs';
 import { Catalogue } from './lib/demoApps.mjs';
+import { defaultDownloadMode, DownloadCounters, serveDownload } from './lib/downloads.mjs';
 import { BadRequest, bearerToken, CORS_HEADERS, readJsonBody, send, sendError, sendHtml, sendJson } from './lib/http.mjs';
 import { LauncherUpdates } from './lib/launcher.mjs';
 import { googleSignInPage, resetPasswordPage } from './lib/pages.mjs';
@@ -30,6 +31,7 @@ function createState(keyFile, publicKeyFile) {
     appsMode: { mode: 'normal', status: 500, error: null, delayMs: 0 },
     changelog: { entries: null, status: 200, body: null },
     outage: { status: null, drop: false },
+    downloads: defaultDownloadMode(),
   };
 }
 
@@ -38,6 +40,8 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 export async function startService({ port = 8787, testControls = false, updateKeyFile = join(here, 'keys/update.key'), updatePublicKeyFile = join(here, 'keys/update.pub'), log = false } = {}) {
   let state = createState(updateKeyFile, updatePublicKeyFile);
   const requests = [];
+  // Body bytes sent per download path since the start or the last reset.
+  const downloadCounters = new DownloadCounters();
   let origin = '';
 
   const requireAccount = (req, res) => {
@@ -110,7 +114,7 @@ export async function startService({ port = 8787, testControls = false, updateKe
       const file = state.catalogue.file(path);
       if (!file) return sendError(res, 404, 'No such file');
       if (!requireAccount(req, res)) return;
-      return send(res, 200, file, { 'Content-Type': 'application/octet-stream' });
+      return serveDownload(req, res, path, file, state.downloads, downloadCounters);
     }
     const icon = /^\/icons\/([^/]+)\.svg$/.exec(path);
     if (get && icon) {
@@ -165,6 +169,27 @@ export async function startService({ port = 8787, testControls = false, updateKe
     requests,
     reset() {
       state = createState(updateKeyFile, updatePublicKeyFile);
+      downloadCounters.clear();
+    },
+    // ranges: whether downloads offer byte ranges (206 answers); fault:
+    // { afterBytes, action: 'cut' | 'stall', every } ends or stalls the next
+    // download (or every one, with every) after that many body bytes; null
+    // ends the fault.
+    setDownloadMode({ ranges = true, fault = null } = {}) {
+      if (fault !== null) {
+        const { afterBytes, action = 'cut', every = false } = fault;
+        if (!Number.isSafeInteger(afterBytes) || afterBytes < 0) throw new BadRequest('fault.afterBytes must be a byte count');
+        if (action !== 'cut' && action !== 'stall') throw new BadRequest('fault.action must be "cut" or "stall"');
+        fault = { afterBytes, action, every: !!every };
+      }
+      state.downloads = { ranges: !!ranges, fault };
+    },
+    // Body bytes sent per download path ({ "/downloads/…": n }).
+    downloadBytesSent() {
+      return downloadCounters.snapshot();
+    },
+    clearDownloadCounters() {
+      downloadCounters.clear();
     },
     // mode: 'normal' | 'fail' | 'empty' | 'malformed'; a failure answers
     // `status` with {error} when `error` is a text, or with an empty body when

@@ -3,11 +3,16 @@
 // bytes are generated as they are sent, so the server needs no file and little
 // memory. Prints "<port> <sha256>" once it listens.
 //
+// GET /cut serves the same file but ends the connection after half of it
+// (the launcher keeps that half to resume); GET /sent answers the body bytes
+// both routes have sent so far, for the resumed case's "bytes transferred".
+//
 // With --hash-only it serves nothing: it times the launcher's SHA-256 over the
 // same bytes in memory on one thread and prints the seconds, the floor under
 // any download that checks the file as it arrives.
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <iostream>
@@ -55,13 +60,24 @@ int main(int argc, char** argv) {
   }
 
   httplib::Server server;
-  server.Get("/file", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_content_provider(size, "application/octet-stream",
-                             [&](size_t offset, size_t length, httplib::DataSink& sink) {
-                               const size_t at = offset % block.size();
-                               const size_t piece = std::min<size_t>(block.size() - at, length);
-                               return sink.write(block.data() + at, piece);
-                             });
+  std::atomic<std::uint64_t> sent = 0;
+  // Ranges are answered by the library (206 with Content-Range).
+  const auto serve = [&](std::uint64_t cut) {
+    return [&, cut](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(
+          size, "application/octet-stream", [&, cut](size_t offset, size_t length, httplib::DataSink& sink) {
+            if (offset >= cut) return false;
+            const size_t at = offset % block.size();
+            const size_t piece = std::min<size_t>({block.size() - at, length, cut - offset});
+            sent += piece;
+            return sink.write(block.data() + at, piece);
+          });
+    };
+  };
+  server.Get("/file", serve(size));
+  server.Get("/cut", serve(size / 2));
+  server.Get("/sent", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(std::to_string(sent.load()), "text/plain");
   });
   const int port = server.bind_to_any_port("127.0.0.1");
   std::cout << port << ' ' << digest << std::endl;

@@ -2,10 +2,14 @@
 // data folder that XDG_DATA_HOME names. Prints the time taken and the
 // process's resident memory before the download and at its peak:
 // "<bytes> <seconds> <idle KiB> <peak KiB> <events>".
+//
+// With --after-cut CUT_URL it first downloads CUT_URL, which the server cuts
+// short, so that the timed download resumes the half that was kept.
 #include <chrono>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "commands/download.h"
 
@@ -40,9 +44,22 @@ class SerialisingSink : public corvane::EventSink {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string cut_url;
+  if (argc == 5 && std::string_view(argv[1]) == "--after-cut") {
+    cut_url = argv[2];
+    argv += 2;
+    argc -= 2;
+  }
   if (argc != 3) {
-    std::cerr << "usage: bench_download URL SHA256\n";
+    std::cerr << "usage: bench_download [--after-cut CUT_URL] URL SHA256\n";
     return 2;
+  }
+  if (!cut_url.empty()) {
+    SerialisingSink ignored;
+    if (corvane::download_and_run(ignored, {"bench", cut_url, "bench-token", argv[2], "bench.bin"})) {
+      std::cerr << "the cut download did not fail\n";
+      return 1;
+    }
   }
   const long idle = status_kib("VmRSS");
   SerialisingSink sink;

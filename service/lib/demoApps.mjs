@@ -2,7 +2,7 @@
 // apps. Each one, when started, notes its start in a log file and then keeps
 // running, so that installing, opening and uninstalling have something real
 // to act on.
-import { createHash } from 'node:crypto';
+import { createHash, randomBytes } from 'node:crypto';
 
 const SEED = [
   { id: 1, slug: 'quill', name: 'Quill Notes', icon: ['#7c6cff', '#4f46e5', 'Q'], releases: [['STABLE', '1.4.2'], ['BETA', '1.5.0-beta.1']] },
@@ -51,26 +51,32 @@ export class Catalogue {
     }
   }
 
-  #publish(app, platform, channel, version) {
+  // `padBytes` makes the file as large as a real app's: random bytes after
+  // the program's last line, which the shell never reaches because the
+  // program runs until it is ended. Random, so that bytes stored at a wrong
+  // offset change the digest.
+  #publish(app, platform, channel, version, padBytes = 0) {
     // Some installers carry "setup" in their file name; the page treats such a
     // file as an installer when it is uninstalled, so one demo app does too.
     const fileName = app.installerName ? `${app.slug}-setup-${version}.sh` : `${app.slug}-${version}.sh`;
-    const content = Buffer.from(demoAppScript(app.slug, app.name, version));
+    const script = Buffer.from(demoAppScript(app.slug, app.name, version) + (padBytes > 0 ? 'exit 0\n#' : ''));
+    const content = padBytes > 0 ? Buffer.concat([script, randomBytes(padBytes)]) : script;
     const sha256 = createHash('sha256').update(content).digest('hex');
     const path = `/downloads/${app.slug}/${encodeURIComponent(version)}/${fileName}`;
-    this.#files.set(path, content);
+    this.#files.set(path, { content, sha256 });
     app.releases.set(`${platform}/${channel}`, { platform, channel, version, fileName, sha256, path, size: content.length });
   }
 
   // `file` ({ url, sha256, size, fileName }) publishes a release whose file
   // another server holds (a benchmark's generator); the service does not
   // serve it.
-  publish({ slug, version, platform = 'WINDOWS', channel = 'STABLE', file }) {
+  publish({ slug, version, platform = 'WINDOWS', channel = 'STABLE', file, padBytes = 0 }) {
     const app = this.#apps.find((a) => a.slug === slug);
     if (!app) throw new Error(`No app with slug ${slug}`);
     if (typeof version !== 'string' || !/^[0-9A-Za-z.+-]+$/.test(version)) throw new Error('version must be a plain version text');
+    if (!Number.isSafeInteger(padBytes) || padBytes < 0 || padBytes > 1 << 30) throw new Error('padBytes must be a byte count up to 1 GiB');
     if (file === undefined) {
-      this.#publish(app, String(platform), String(channel), version);
+      this.#publish(app, String(platform), String(channel), version, padBytes);
     } else {
       const { url, sha256, size, fileName } = file ?? {};
       if (typeof url !== 'string' || !/^https?:\/\//.test(url)) throw new Error('file.url must be an http(s) address');
@@ -101,6 +107,7 @@ export class Catalogue {
     return { version: release.version, url: release.url ?? origin + release.path, sha256: release.sha256, fileName: release.fileName, size: release.size };
   }
 
+  // { content, sha256 } of a published file, or null.
   file(path) {
     return this.#files.get(path) ?? null;
   }

@@ -7,6 +7,9 @@ export async function handleTestControl(req, res, path, service) {
   if (req.method === 'GET' && path === '/__test/requests') {
     return sendJson(res, 200, { requests: service.requests });
   }
+  if (req.method === 'GET' && path === '/__test/downloads') {
+    return sendJson(res, 200, { sent: service.downloadBytesSent() });
+  }
   if (req.method !== 'POST') return sendError(res, 405, 'Use POST for test controls');
   const body = await readJsonBody(req);
   switch (path) {
@@ -18,6 +21,12 @@ export async function handleTestControl(req, res, path, service) {
       return sendJson(res, 200, { ok: true });
     case '/__test/apps':
       service.setAppsMode(body);
+      return sendJson(res, 200, { ok: true });
+    case '/__test/downloads':
+      service.setDownloadMode(body);
+      return sendJson(res, 200, { ok: true });
+    case '/__test/downloads/clear':
+      service.clearDownloadCounters();
       return sendJson(res, 200, { ok: true });
     case '/__test/outage':
       service.setOutage(body);

@@ -1,6 +1,7 @@
 // The demo service over real loopback HTTP.
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
+import { get as httpGet } from 'node:http';
 import { createHash } from 'node:crypto';
 import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -45,6 +46,24 @@ async function runsAndLogs(bytes, expected) {
     child.kill();
     await rm(dir, { recursive: true, force: true });
   }
+}
+
+// One GET read to its end or to its cut: the status, the headers, every body
+// byte that arrived, and whether the body came whole.
+function rawGet(url, headers = {}) {
+  return new Promise((resolve, reject) => {
+    const req = httpGet(url, { headers }, (res) => {
+      const chunks = [];
+      res.on('data', (chunk) => chunks.push(chunk));
+      const done = (complete) => resolve({ status: res.statusCode, headers: res.headers, bytes: Buffer.concat(chunks), complete });
+      res.on('end', () => done(res.complete));
+      res.on('error', () => done(false));
+      res.on('aborted', () => done(false));
+    });
+    req.on('error', reject);
+    // A stalled transfer is given up after a short while, as a client would.
+    req.setTimeout(500, () => req.destroy());
+  });
 }
 
 describe('demo service', () => {
@@ -135,6 +154,87 @@ describe('demo service', () => {
       const refused = await call(service, '/__test/app-release', { method: 'POST', body: { slug: 'tempo', version: '2.0.1', file: bad } });
       assert.equal(refused.status, 400, JSON.stringify(bad));
     }
+  });
+
+  test('serves byte ranges of a release under its ETag, and cuts or stalls transfers on request', async () => {
+    service.reset();
+    const token = service.issueToken();
+    const auth = { Authorization: `Bearer ${token}` };
+    const release = service.publishAppRelease({ slug: 'tempo', version: '5.0.0', padBytes: 300_000 });
+    const url = service.url + release.path;
+    const whole = await rawGet(url, auth);
+    assert.equal(whole.status, 200);
+    assert.equal(whole.headers['accept-ranges'], 'bytes');
+    const etag = whole.headers.etag;
+    assert.match(etag, /^"[0-9a-f]{32}"$/);
+    assert.equal(whole.bytes.length, release.size);
+    assert.equal(createHash('sha256').update(whole.bytes).digest('hex'), release.sha256);
+    await runsAndLogs(whole.bytes, 'tempo 5.0.0 started');
+
+    const size = release.size;
+    const cases = [
+      // [Range, If-Range, status, first byte, Content-Range]
+      ['bytes=1000-', etag, 206, 1000, `bytes 1000-${size - 1}/${size}`],
+      ['bytes=1000-', undefined, 206, 1000, `bytes 1000-${size - 1}/${size}`],
+      ['bytes=10-19', etag, 206, 10, `bytes 10-19/${size}`],
+      ['bytes=1000-', '"0000"', 200, 0, undefined],
+      ['bytes=1000-', 'Wed, 21 Oct 2015 07:28:00 GMT', 200, 0, undefined],
+      ['bytes=0-1,5-6', undefined, 200, 0, undefined],
+      ['items=3-', undefined, 200, 0, undefined],
+      [`bytes=${size}-`, etag, 416, null, `bytes */${size}`],
+    ];
+    for (const [range, ifRange, status, first, contentRange] of cases) {
+      const headers = { ...auth, Range: range, ...(ifRange ? { 'If-Range': ifRange } : {}) };
+      const got = await rawGet(url, headers);
+      const label = `${range} / ${ifRange}`;
+      assert.equal(got.status, status, label);
+      assert.equal(got.headers['content-range'], contentRange, label);
+      if (first !== null) assert.deepEqual(got.bytes, whole.bytes.subarray(first, first + got.bytes.length), label);
+      if (status === 200) assert.equal(got.bytes.length, size, label);
+    }
+
+    // Without range support the whole file comes back and no ranges are offered.
+    service.setDownloadMode({ ranges: false });
+    const plain = await rawGet(url, { ...auth, Range: 'bytes=1000-' });
+    assert.equal(plain.status, 200);
+    assert.equal(plain.headers['accept-ranges'], undefined);
+    assert.equal(plain.bytes.length, size);
+
+    // A cut once: the first transfer ends early, the next one is whole. The
+    // counter shows what left the service.
+    service.clearDownloadCounters();
+    await call(service, '/__test/downloads', { method: 'POST', body: { fault: { afterBytes: 100_000 } } });
+    const cut = await rawGet(url, auth);
+    assert.equal(cut.complete, false);
+    assert.ok(cut.bytes.length <= 100_000 && cut.bytes.length > 0, String(cut.bytes.length));
+    assert.deepEqual(cut.bytes, whole.bytes.subarray(0, cut.bytes.length));
+    const rest = await rawGet(url, { ...auth, Range: `bytes=${cut.bytes.length}-`, 'If-Range': etag });
+    assert.equal(rest.status, 206);
+    assert.ok(rest.complete);
+    assert.deepEqual(Buffer.concat([cut.bytes, rest.bytes]), whole.bytes);
+    const sent = (await call(service, '/__test/downloads')).json.sent;
+    assert.deepEqual(sent, { [release.path]: 100_000 + size - cut.bytes.length });
+
+    // Every time: each transfer is cut, ranges included; a stall holds the
+    // connection open with no more bytes.
+    service.setDownloadMode({ fault: { afterBytes: 50, every: true } });
+    for (const headers of [auth, { ...auth, Range: 'bytes=500-' }]) {
+      const again = await rawGet(url, headers);
+      assert.equal(again.complete, false);
+      assert.ok(again.bytes.length <= 50);
+    }
+    service.setDownloadMode({ fault: { afterBytes: 70, action: 'stall' } });
+    const stalled = await rawGet(url, auth);
+    assert.equal(stalled.complete, false);
+    assert.equal(stalled.bytes.length, 70);
+    assert.equal((await rawGet(url, auth)).bytes.length, size);
+
+    for (const fault of [{ afterBytes: -1 }, { afterBytes: 5, action: 'drop' }, { afterBytes: 'x' }]) {
+      assert.equal((await call(service, '/__test/downloads', { method: 'POST', body: { fault } })).status, 400);
+    }
+    assert.equal((await call(service, '/__test/app-release', { method: 'POST', body: { slug: 'tempo', version: '5.0.1', padBytes: -3 } })).status, 400);
+    service.reset();
+    assert.deepEqual((await call(service, '/__test/downloads')).json.sent, {});
   });
 
   test('offers no launcher release until one is published, then a minisign-signed one', async () => {

@@ -67,4 +67,10 @@ Result<AppFolderClaim> AppFolderClaim::for_uninstall(const std::string& slug) {
   return AppFolderClaim(slug, {}, true);
 }
 
+bool AppFolderClaim::downloading(const std::string& slug, const std::string& file_name) {
+  std::lock_guard lock(claims_mutex);
+  const auto it = claims.find(name_key(slug));
+  return it != claims.end() && it->second.downloads.contains(name_key(file_name));
+}
+
 }  // namespace corvane

@@ -22,6 +22,10 @@ class AppFolderClaim {
   // Held while an uninstall ends programs and removes <slug>.
   static Result<AppFolderClaim> for_uninstall(const std::string& slug);
 
+  // Whether a download of <slug>/<file_name> holds its claim right now (its
+  // partial file is then not another's to remove).
+  static bool downloading(const std::string& slug, const std::string& file_name);
+
  private:
   AppFolderClaim(std::string slug, std::string file_name, bool uninstall);
   std::string slug_;

@@ -1,23 +1,29 @@
 // download_and_run and run_file: one streaming GET whose chunks are written and
 // reported as they arrive and hashed on a second thread (so that the hash
 // overlaps with receiving), a digest check, and the start of the verified file.
+// A transfer the network cut is tried again from where it stopped, and what
+// an interrupted call received stays for the next one (partial_download.h).
 #include "commands/download.h"
 
 #include <algorithm>
 #include <cctype>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 #include "commands/app_folder_claims.h"
 #include "commands/block_pipeline.h"
+#include "commands/disk_space.h"
+#include "commands/partial_download.h"
 #include "commands/path_component.h"
+#include "commands/resume.h"
 #include "core/utf8.h"
+#include "core/workers.h"
 #include "crypto/sha256.h"
 #include "net/http_client.h"
 #include "platform/folders.h"
 #include "platform/os_error.h"
 #include "platform/process.h"
-#include "platform/staged_file.h"
 
 namespace corvane {
 namespace {
@@ -39,9 +45,139 @@ bool digest_matches(const std::string& computed_hex, const std::string& expected
          });
 }
 
+// How one attempt ended, when it did not end with the whole, verified file.
+enum class End {
+  Network,   // cut by the network: worth another try from where it stopped
+  Refused,   // the answer did not continue the kept bytes: ask again from zero
+  Mismatch,  // the whole file failed its digest
+  Other,     // anything else: the call's error
+};
+
+struct Attempt {
+  EventSink& events;
+  const DownloadArgs& args;
+  PartialDownload& partial;
+  const StopSwitch* stop;
+  const fs::path& folder;
+  bool resumed = false;  // the attempt went on from kept bytes
+
+  KindedResult<void, End> run();
+};
+
+KindedResult<void, End> Attempt::run() {
+  std::uint64_t offset = partial.offset();
+  std::optional<crypto::Sha256> hasher;
+  hasher.emplace();
+  std::optional<platform::OutputFile> file;
+  // Declared after the file and the hasher: it stops before they go.
+  std::optional<BlockPipeline> pipeline;
+  std::uint64_t downloaded = offset;
+  std::uint64_t total = 0;
+  bool refused = false;
+
+  auto on_head = [&](const net::ResponseHead& head) -> Result<void> {
+    const bool success = head.status >= 200 && head.status <= 299;
+    if (offset > 0 && (success || head.status == 416)) {
+      const auto verdict = resume::judge_answer(head.status, head.content_range, head.content_length, offset,
+                                                partial.record().total);
+      // Bytes on disk that cannot be read back are no use either.
+      if (verdict.answer == resume::Answer::Continue && partial.hash_kept(*hasher)) {
+        resumed = true;
+      } else if (verdict.answer == resume::Answer::Whole) {
+        offset = 0;
+        downloaded = 0;
+        hasher.emplace();
+      } else {
+        refused = true;
+        return fail("The server's answer does not continue the partial download");
+      }
+      total = verdict.total;
+    } else if (!success) {
+      return fail("Download failed (HTTP " + net::status_text(head.status) + ")");
+    } else {
+      total = head.content_length.value_or(0);
+    }
+    std::string validator = resume::validator_of(head.etag, head.last_modified);
+    if (validator.empty() && offset > 0) validator = partial.record().validator;
+    if (total > offset) {
+      if (auto room = ensure_disk_space(folder, total - offset); !room) return room;
+    }
+    auto opened = partial.open(offset, args.url, validator, total);
+    if (!opened) return fail(opened.error());
+    file.emplace(std::move(*opened));
+    // Each chunk is written where it lies, while the transport has just put
+    // it in the cache, as `curl -o` does: writing it again later from a
+    // larger block, no longer in the cache, cost this machine's kernel twice
+    // the time per byte. The hash, the slowest step, gets the second thread.
+    pipeline.emplace(BlockPipeline::Stages{
+        .pushing = {},
+        .worker = [&](std::span<const std::uint8_t> block) -> Result<void> {
+          hasher->update(block);
+          return {};
+        },
+    });
+    return {};
+  };
+  auto on_chunk = [&](std::span<const std::uint8_t> chunk) -> Result<void> {
+    if (stop && stop->requested()) return fail(std::string(net::kStopped));
+    TRY(file->write_all(chunk));
+    TRY(pipeline->push(chunk));
+    downloaded += chunk.size();
+    events.emit_progress(
+        {.slug = args.slug, .pct = percent_of(downloaded, total), .downloaded = downloaded, .total = total});
+    return {};
+  };
+
+  net::Request request{args.url, {{"Authorization", "Bearer " + args.token}}};
+  if (offset > 0) {
+    for (auto& header : resume::range_headers(offset, partial.record().validator))
+      request.headers.push_back(header);
+  }
+  if (stop) request.stop = [this] { return stop->requested().has_value(); };
+  const auto got = net::fetch(request, on_head, on_chunk);
+  // The hashing thread has stopped before the call returns, also after a
+  // failure; every byte counted was written before it was counted.
+  const auto stored = pipeline ? pipeline->finish() : Result<void>{};
+  if (!got || !stored) {
+    if (file) {
+      (void)file->close();
+      partial.keep(downloaded);
+    }
+    if (refused) return fail(End::Refused, std::string());
+    if (!got)
+      return fail(got.error().kind == net::Failure::Network ? End::Network : End::Other, got.error().text);
+    return fail(End::Other, stored.error());
+  }
+  if (!file) return fail(End::Other, "The server sent no response");
+  if (auto closed = file->close(); !closed) {
+    partial.keep(downloaded);
+    return fail(End::Other, closed.error());
+  }
+  if (!digest_matches(crypto::to_hex(hasher->finish()), args.sha256))
+    return fail(End::Mismatch, "Checksum mismatch \u2014 download corrupted");
+  return {};
+}
+
+// Waits before the next try, in short steps so that a stop or the launcher's
+// end is seen at once. The stop, if one was asked for.
+std::optional<StopKind> pause_before_retry(std::chrono::milliseconds pause, StopSwitch* stop) {
+  const auto step = std::chrono::milliseconds(100);
+  while (pause.count() > 0 && !workers::stopping()) {
+    const auto slice = std::min(pause, step);
+    if (stop) {
+      if (auto kind = stop->wait_for(slice)) return kind;
+    } else {
+      std::this_thread::sleep_for(slice);
+    }
+    pause -= slice;
+  }
+  return stop ? stop->requested() : std::nullopt;
+}
+
 }  // namespace
 
-Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args) {
+Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args,
+                                     const DownloadOptions& options) {
   if (auto ok = check_path_component("slug", args.slug); !ok) return fail(ok.error());
   if (auto ok = check_path_component("fileName", args.file_name); !ok) return fail(ok.error());
   auto claim = AppFolderClaim::for_download(args.slug, args.file_name);
@@ -55,57 +191,53 @@ Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args
   if (ec) return fail(platform::os_error_text(ec.value()));
   const fs::path target = app_folder / args.file_name;
 
-  crypto::Sha256 hasher;
-  // Written beside the target and renamed over it once the digest matched, so
-  // a failed download never replaces an older file of the same name.
-  std::optional<platform::StagedFile> file;
-  // Declared after the file and the hasher: it stops before they go.
-  std::optional<BlockPipeline> pipeline;
-  std::uint64_t downloaded = 0;
-  std::uint64_t total = 0;
-
-  auto on_head = [&](const net::ResponseHead& head) -> Result<void> {
-    if (head.status < 200 || head.status > 299) {
-      return fail("Download failed (HTTP " + net::status_text(head.status) + ")");
+  // Written under its partial name beside the target and renamed over it
+  // once the digest matched, so a failed download never replaces an older
+  // file of the same name.
+  PartialDownload partial = PartialDownload::find(app_folder, args.slug, args.file_name, args.sha256);
+  const std::size_t tries = 1 + options.retry.pauses.size();
+  std::size_t tried = 1;
+  bool fetched_again = false;
+  while (true) {
+    Attempt attempt{events, args, partial, options.stop, app_folder};
+    const auto ended = attempt.run();
+    if (ended) break;
+    if (const auto stop = options.stop ? options.stop->requested() : std::nullopt) {
+      if (*stop == StopKind::Cancel) partial.discard();
+      return fail(std::string(*stop == StopKind::Cancel ? kDownloadCancelled : kDownloadPaused));
     }
-    total = head.content_length.value_or(0);
-    auto created = platform::StagedFile::create(target);
-    if (!created) return fail(created.error());
-    file.emplace(std::move(*created));
-    // Each chunk is written where it lies, while the transport has just put
-    // it in the cache, as `curl -o` does: writing it again later from a
-    // larger block, no longer in the cache, cost this machine's kernel twice
-    // the time per byte. The hash, the slowest step, gets the second thread.
-    pipeline.emplace(BlockPipeline::Stages{
-        .pushing = {},
-        .worker = [&](std::span<const std::uint8_t> block) -> Result<void> {
-          hasher.update(block);
-          return {};
-        },
-    });
-    return {};
-  };
-  auto on_chunk = [&](std::span<const std::uint8_t> chunk) -> Result<void> {
-    TRY(file->write_all(chunk));
-    TRY(pipeline->push(chunk));
-    downloaded += chunk.size();
-    events.emit_progress(
-        {.slug = args.slug, .pct = percent_of(downloaded, total), .downloaded = downloaded, .total = total});
-    return {};
-  };
-
-  const net::Request request{args.url, {{"Authorization", "Bearer " + args.token}}};
-  const auto got = net::get(request, on_head, on_chunk);
-  // The hashing thread has stopped before the call returns, also after a
-  // failure; the staged file then goes with it.
-  const auto stored = pipeline ? pipeline->finish() : Result<void>{};
-  if (!got) return fail(got.error());
-  if (!file) return fail("The server sent no response");
-  if (!stored) return fail(stored.error());
-  if (!digest_matches(crypto::to_hex(hasher.finish()), args.sha256)) {
-    return fail("Checksum mismatch \u2014 download corrupted");
+    switch (ended.error().kind) {
+      case End::Refused:
+        partial.discard();
+        continue;
+      case End::Mismatch:
+        partial.discard();
+        // Kept bytes that spoilt the file are fetched again, once, from zero.
+        if (attempt.resumed && !fetched_again) {
+          fetched_again = true;
+          continue;
+        }
+        return fail(ended.error().text);
+      case End::Network:
+        if (tried < tries && !workers::stopping()) {
+          const auto pause = options.retry.pauses[tried - 1];
+          ++tried;
+          events.emit("download-reconnecting", Json{{"slug", args.slug},
+                                                    {"attempt", tried},
+                                                    {"tries", tries},
+                                                    {"seconds", (pause.count() + 999) / 1000}});
+          if (const auto stop = pause_before_retry(pause, options.stop)) {
+            if (*stop == StopKind::Cancel) partial.discard();
+            return fail(std::string(*stop == StopKind::Cancel ? kDownloadCancelled : kDownloadPaused));
+          }
+          continue;
+        }
+        return fail(ended.error().text);
+      case End::Other:
+        return fail(ended.error().text);
+    }
   }
-  if (auto committed = file->commit(); !committed) return fail(committed.error());
+  if (auto committed = partial.commit(target); !committed) return fail(committed.error());
   // The claim is still held, so no other call can rewrite the file between
   // the digest check and the start.
   if (auto started = platform::start_detached(target); !started) return fail(started.error());

@@ -1,7 +1,9 @@
 #pragma once
 #include <string>
 
+#include "commands/download_control.h"
 #include "commands/event_sink.h"
+#include "commands/retry_policy.h"
 #include "core/result.h"
 
 namespace corvane {
@@ -14,9 +16,24 @@ struct DownloadArgs {
   std::string file_name;
 };
 
+struct DownloadOptions {
+  // Pauses before further tries after the network cut a transfer; none by
+  // default (the command passes the standard policy).
+  RetryPolicy retry{};
+  // Flipped by cancel_download; none when nothing can stop the call.
+  StopSwitch* stop = nullptr;
+};
+
+// The replies of a download that the page stopped.
+inline constexpr std::string_view kDownloadPaused = "Download paused";
+inline constexpr std::string_view kDownloadCancelled = "Download cancelled";
+
 // Downloads into <app data>/apps/<slug>/<fileName>, emitting download-progress
 // per chunk, verifies the digest, starts the file; answers the full path.
-Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args);
+// What an interrupted call received is kept and resumed by the next call for
+// the same file and digest (partial_download.h).
+Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args,
+                                     const DownloadOptions& options = {});
 
 // Starts the file at `path` as a new process, without waiting for it.
 Result<void> run_file(const std::string& path);

@@ -6,6 +6,7 @@
 #include "commands/args.h"
 #include "commands/download.h"
 #include "commands/download_ledger.h"
+#include "commands/download_stop.h"
 #include "commands/shared_auth.h"
 #include "commands/uninstall.h"
 
@@ -41,7 +42,8 @@ class LedgerEvents final : public EventSink {
 
 // Arguments are decoded in the order of the command's table entry and the
 // first bad one is the reply; decoding happens where the body runs.
-Result<Json> run_download(const Json& args, EventSink& events, DownloadLedger& ledger) {
+Result<Json> run_download(const Json& args, EventSink& events, DownloadLedger& ledger,
+                          DownloadControls& controls) {
   constexpr std::string_view cmd = "download_and_run";
   DownloadArgs a;
   a.slug = TRY(string_arg(args, cmd, "slug"));
@@ -51,9 +53,12 @@ Result<Json> run_download(const Json& args, EventSink& events, DownloadLedger& l
   a.file_name = TRY(string_arg(args, cmd, "fileName"));
   ledger.started(a.slug);
   LedgerEvents reporting(events, ledger, a.slug);
+  // cancel_download reaches the call through this while it runs.
+  auto registration = controls.start(a.slug);
+  const DownloadOptions options{RetryPolicy::standard(), &registration.stop()};
   Result<std::string> outcome;
   try {
-    outcome = download_and_run(reporting, a);
+    outcome = download_and_run(reporting, a, options);
   } catch (...) {
     // The table answers the call; the ledger must not show it running for ever.
     ledger.finished(a.slug, fail("the download stopped"));
@@ -74,9 +79,24 @@ Result<Json> run_uninstall(const Json& args) {
 
 CommandTable own_commands(std::shared_ptr<EventSink> events) {
   auto ledger = std::make_shared<DownloadLedger>();
+  auto controls = std::make_shared<DownloadControls>();
   return {
       {"download_and_run", Access::own, RunsOn::worker,
-       [events, ledger](const Json& args) -> Result<Json> { return run_download(args, *events, *ledger); }},
+       [events, ledger, controls](const Json& args) -> Result<Json> {
+         return run_download(args, *events, *ledger, *controls);
+       }},
+      // Pause (keep: true) or cancel the app's running download; see download_stop.h.
+      {"cancel_download", Access::own, RunsOn::caller,
+       [controls](const Json& args) -> Result<Json> {
+         const auto slug = TRY(string_arg(args, "cancel_download", "slug"));
+         const auto keep = TRY(bool_arg(args, "cancel_download", "keep"));
+         return to_reply(cancel_download(*controls, slug, keep));
+       }},
+      // What an unfinished download of the app kept, for its card's Resume.
+      {"partial_download", Access::own, RunsOn::caller,
+       [](const Json& args) -> Result<Json> {
+         return partial_download(TRY(string_arg(args, "partial_download", "slug")));
+       }},
       // How the slug's latest download stands, for a page that was reloaded
       // while it ran (see DownloadLedger).
       {"download_state", Access::own, RunsOn::caller,

@@ -39,6 +39,11 @@ Result<void> save_shared_auth(const std::string& token) {
   fs::create_directories(path->parent_path(), ec);
   if (ec) return fail(platform::os_error_text(ec.value()));
 
+  // A copy staged by a save that never finished (the launcher ended inside
+  // it) holds a token; nothing else would ever remove it. Saves and clears
+  // all run on the window's thread, so none is being written now.
+  platform::remove_staged_files(path->parent_path());
+
   const std::string content = shared_auth_content(seconds_since_epoch(), token);
   // The file holds a session token, so only its owner may read it. It is
   // written beside the old one and renamed over it, so that a reader sees
@@ -53,6 +58,7 @@ Result<void> save_shared_auth(const std::string& token) {
 Result<void> clear_shared_auth() {
   auto path = shared_auth_file();
   if (!path) return fail(path.error());
+  platform::remove_staged_files(path->parent_path());
   std::error_code ec;
   if (fs::exists(fs::symlink_status(*path, ec))) {
     fs::remove(*path, ec);

@@ -38,11 +38,18 @@ struct Request {
   Limits limits{};
   // A redirect from an https address to a plain-http one fails the transfer.
   bool refuse_https_to_http = false;
+  // Asked during the transfer, also while nothing arrives (about once a
+  // second); true ends it with kStopped. May be empty.
+  std::function<bool()> stop{};
 };
 
 struct ResponseHead {
   int status = 0;
   std::optional<std::uint64_t> content_length;
+  // What resuming a download needs (the final response's values, as sent).
+  std::optional<std::string> etag{};
+  std::optional<std::string> last_modified{};
+  std::optional<std::string> content_range{};
 };
 
 // Called once, with the final response's head, before any body chunk.
@@ -51,9 +58,17 @@ using HeadHandler = std::function<Result<void>(const ResponseHead&)>;
 // Called for every body chunk in the sizes the transport delivers them.
 using ChunkHandler = std::function<Result<void>(std::span<const std::uint8_t>)>;
 
+// Whether a failed transfer may succeed when tried again: the network let it
+// down (no connection, reset, stalled, cut short), or anything else (a bad
+// address or certificate, a refused redirect, a handler's own error).
+enum class Failure { Network, Other };
+
 // Transport failures come back as the client's own one-line description; the
 // limits above, and a body longer than its Content-Length, with the texts
 // below. An exception thrown by a handler ends the transfer as an error.
+KindedResult<void, Failure> fetch(const Request& request, const HeadHandler& on_head,
+                                  const ChunkHandler& on_chunk);
+// fetch() for callers that need only the text.
 Result<void> get(const Request& request, const HeadHandler& on_head, const ChunkHandler& on_chunk);
 
 // "404 Not Found"; a code without a standard phrase gives "599 <unknown status code>".
@@ -69,5 +84,7 @@ inline constexpr std::string_view kShorterThanAnnounced = "The server sent less 
 inline constexpr std::string_view kInvalidLength = "The server sent an invalid Content-Length";
 // The process is on its way out (core/workers.h) and stops its transfers.
 inline constexpr std::string_view kClosing = "The launcher is closing";
+// The request's stop check said so.
+inline constexpr std::string_view kStopped = "The transfer was stopped";
 
 }  // namespace corvane::net

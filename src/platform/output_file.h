@@ -26,6 +26,11 @@ class OutputFile {
   static Result<OutputFile> create(const std::filesystem::path& path, FileAccess access = FileAccess::Default,
                                    IfExists if_exists = IfExists::Truncate);
 
+  // Opens the file (created when missing) to go on writing at `offset`:
+  // whatever lies beyond it is cut off first, so the file holds exactly the
+  // bytes before `offset` (a shorter file is an error: it cannot continue).
+  static Result<OutputFile> continue_at(const std::filesystem::path& path, std::uint64_t offset);
+
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&& other) noexcept;
   OutputFile(const OutputFile&) = delete;

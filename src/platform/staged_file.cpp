@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -13,19 +14,41 @@ namespace fs = std::filesystem;
 // ".<16 hex digits>.part": hidden on Linux, never a name the download or
 // uninstall commands are asked for by the page, and short, so that any target
 // name the file system takes has a staged name it takes too.
+constexpr std::string_view kStagedSuffix = ".part";
+constexpr std::size_t kStagedDigits = 16;
+
 fs::path staged_name(const fs::path& target) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
   constexpr char kDigits[] = "0123456789abcdef";
   std::uint64_t value = random();
-  std::string suffix(16, '0');
+  std::string suffix(kStagedDigits, '0');
   for (char& digit : suffix) {
     digit = kDigits[value & 0xF];
     value >>= 4;
   }
-  return target.parent_path() / ("." + suffix + ".part");
+  return target.parent_path() / ("." + suffix + std::string(kStagedSuffix));
 }
 
 }  // namespace
+
+bool is_staged_name(const fs::path& name) {
+  const std::string text = name.filename().string();
+  if (text.size() != 1 + kStagedDigits + kStagedSuffix.size() || text[0] != '.' ||
+      !std::string_view(text).ends_with(kStagedSuffix))
+    return false;
+  for (std::size_t i = 1; i <= kStagedDigits; ++i) {
+    if (!((text[i] >= '0' && text[i] <= '9') || (text[i] >= 'a' && text[i] <= 'f'))) return false;
+  }
+  return true;
+}
+
+void remove_staged_files(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code ignored;
+    if (is_staged_name(it->path()) && !it->is_directory(ignored)) fs::remove(it->path(), ignored);
+  }
+}
 
 StagedFile::StagedFile(fs::path target, fs::path staged, OutputFile file)
     : target_(std::move(target)), staged_(std::move(staged)), file_(std::move(file)) {}

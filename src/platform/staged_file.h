@@ -39,6 +39,14 @@ class StagedFile {
   bool pending_ = true;  // the staged file exists and has not been committed
 };
 
+// Whether a folder entry has the form of a staged file's name.
+bool is_staged_name(const std::filesystem::path& name);
+
+// Removes the staged files left in `folder` by writers that never finished
+// (a crash, a power cut). Only for folders where no other writer can be at
+// work: a staged file is never told apart from one still being written.
+void remove_staged_files(const std::filesystem::path& folder);
+
 // Replaces `to` with `from` in one step (a rename within one folder).
 Result<void> replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
 

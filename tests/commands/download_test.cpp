@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "commands/download_fixture.h"
+#include "commands/partial_download.h"
+#include "commands/resume.h"
 #include "support/file_size_limit.h"
 
 namespace corvane {
@@ -172,7 +174,11 @@ TEST_F(Download, FailuresLeaveWhatTheirStepLeaves) {
   auto cut = download_and_run(sink, args("/r/cut", ""));
   ASSERT_FALSE(cut);
   EXPECT_THAT(cut.error(), HasSubstr("600 bytes remaining"));
-  EXPECT_TRUE(fs::is_empty(home.apps() / "notes")) << "nothing of the partial file stays";
+  EXPECT_FALSE(fs::exists(target()));
+  // What arrived is kept for the next attempt to resume (download_resume_test.cpp).
+  const auto kept = find_partial_state(home.apps() / "notes");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->downloaded, 400u);
 
   const std::string text = "this is not a program\n";
   EXPECT_EQ(download_and_run(sink, args("/r/text", text, "readme")),
@@ -206,10 +212,11 @@ TEST_F(Download, FailedRedownloadKeepsTheInstalledFileAndLeavesNothingBehind) {
     std::string sha256;
     bool disk_full;
     const char* error;
+    bool leaves_nothing;
   } cases[] = {
-      {"dropped connection", "/v2/cut", sha256_hex(v2), false, "bytes remaining"},
-      {"wrong digest", "/v2", sha256_hex(v1), false, "Checksum mismatch"},
-      {"disk full", "/v2", sha256_hex(v2), true, "File too large"},  // see FileSizeLimit
+      {"dropped connection", "/v2/cut", sha256_hex(v2), false, "bytes remaining", false},
+      {"wrong digest", "/v2", sha256_hex(v1), false, "Checksum mismatch", true},
+      {"disk full", "/v2", sha256_hex(v2), true, "File too large", false},  // see FileSizeLimit
   };
   for (const auto& c : cases) {
     DownloadArgs a = args(c.path, v2);
@@ -221,8 +228,13 @@ TEST_F(Download, FailedRedownloadKeepsTheInstalledFileAndLeavesNothingBehind) {
     ASSERT_FALSE(result) << c.what;
     EXPECT_THAT(result.error(), HasSubstr(c.error)) << c.what;
     EXPECT_EQ(read_file(target()), v1) << c.what;
-    EXPECT_EQ(std::distance(fs::directory_iterator(target().parent_path()), fs::directory_iterator()), 1)
-        << c.what << ": the staged file must be gone";
+    // Only bytes that may still be good are kept, to be resumed; a file that
+    // failed its digest is gone.
+    std::vector<std::string> others;
+    for (const auto& entry : fs::directory_iterator(target().parent_path()))
+      if (entry.path() != target()) others.push_back(entry.path().filename().string());
+    EXPECT_EQ(others.empty(), c.leaves_nothing) << c.what;
+    for (const auto& name : others) EXPECT_TRUE(resume::is_partial_name(name)) << c.what << ": " << name;
   }
 
   ASSERT_TRUE(download_and_run(sink, args("/v2", v2)));

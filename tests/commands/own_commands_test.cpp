@@ -38,8 +38,9 @@ TEST(OwnCommands, MatchWholeNamesCaseSensitively) {
   for (std::string_view name : {"Run_file", "run_file ", "run", "download", "RUN_FILE", "", "app.version"}) {
     EXPECT_EQ(find_command(table, name), nullptr) << "'" << name << "'";
   }
-  for (std::string_view name : {"download_and_run", "run_file", "uninstall_app", "save_shared_auth",
-                                "clear_shared_auth", "download_state"}) {
+  for (std::string_view name :
+       {"download_and_run", "run_file", "uninstall_app", "save_shared_auth", "clear_shared_auth",
+        "download_state", "cancel_download", "partial_download"}) {
     const Command* command = find_command(table, name);
     ASSERT_NE(command, nullptr) << name;
     EXPECT_EQ(command->access, Access::own);
@@ -66,6 +67,11 @@ TEST(OwnCommands, DecodingErrorsAreTheReplyAndStopTheCall) {
        "slug"},
       {"uninstall_app", R"({"slug":"x","name":5})",
        "invalid args `name` for command `uninstall_app`: invalid type: integer `5`, expected a string"},
+      {"cancel_download", R"({"slug":"x","keep":"yes"})",
+       "invalid args `keep` for command `cancel_download`: invalid type: string \"yes\", expected a boolean"},
+      {"partial_download", "{}",
+       "invalid args `slug` for command `partial_download`: command partial_download missing required key "
+       "slug"},
       {"uninstall_app", R"({"name":"Demo"})",
        "invalid args `slug` for command `uninstall_app`: command uninstall_app missing required key slug"},
   };
@@ -184,6 +190,56 @@ TEST(RunCommand, AWorkerThatCannotStartIsAnsweredWithTheError) {
   if (reply) GTEST_SKIP() << "a kept thread stack was reused";
   EXPECT_TRUE(reply.error().starts_with("No thread could be started")) << reply.error();
 #endif
+}
+
+// The card's Pause and Cancel: a paused download answers "Download paused"
+// and keeps its bytes, which partial_download reports (also to a launcher
+// started later, since they are on disk); a cancel removes them.
+TEST(OwnCommands, PauseKeepsWhatArrivedForTheCardAndCancelRemovesIt) {
+  using namespace corvane::testing;
+  TempHome home;
+  LoopbackServer server;
+  RecordingSink sink;
+  Gate never;
+  const std::string body = "#!/bin/sh\n#" + std::string(988, 'x') + "\n";
+  server.http.Get("/r/1", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(body.size(), "application/octet-stream",
+                             [&](size_t offset, size_t, httplib::DataSink& out) {
+                               if (offset > 0) return never.wait() && false;
+                               out.write(body.data(), 500);
+                               return true;
+                             });
+  });
+  server.start();
+
+  const CommandTable table = own_commands(std::shared_ptr<EventSink>(&sink, [](EventSink*) {}));
+  const auto run = [&](std::string_view name, const Json& args) {
+    std::optional<Result<Json>> got;
+    run_command(*find_command(table, name), args, [&](Result<Json> r) { got = std::move(r); });
+    return got ? *got : Result<Json>(fail("no reply"));
+  };
+  auto promise = std::make_shared<std::promise<Result<Json>>>();
+  run_command(*find_command(table, "download_and_run"),
+              Json{{"slug", "notes"},
+                   {"url", server.url("/r/1")},
+                   {"token", "t"},
+                   {"sha256", sha256_hex(body)},
+                   {"fileName", "run.sh"}},
+              [promise](Result<Json> r) { promise->set_value(std::move(r)); });
+  auto paused = promise->get_future();
+  ASSERT_TRUE(sink.wait_for(1));
+  EXPECT_EQ(run("cancel_download", Json{{"slug", "notes"}, {"keep", true}}), Result<Json>(Json(true)));
+  ASSERT_EQ(paused.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(paused.get(), Result<Json>(fail("Download paused")));
+  never.open();
+
+  EXPECT_EQ(run("partial_download", Json{{"slug", "notes"}}),
+            Result<Json>(Json{{"pct", 50}, {"downloaded", 500}, {"total", 1000}}));
+  EXPECT_EQ(run("partial_download", Json{{"slug", "paint"}}), Result<Json>(Json(nullptr)));
+  // Nothing runs any more; the kept bytes go all the same.
+  EXPECT_EQ(run("cancel_download", Json{{"slug", "notes"}, {"keep", false}}), Result<Json>(Json(false)));
+  EXPECT_EQ(run("partial_download", Json{{"slug", "notes"}}), Result<Json>(Json(nullptr)));
+  EXPECT_FALSE(run("cancel_download", Json{{"slug", "../x"}, {"keep", false}}));
 }
 
 }  // namespace

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "commands/shared_auth_content.h"
 #include "core/json.h"
 #include "support/file_size_limit.h"
+#include "support/temp_folder.h"
 #include "support/temp_home.h"
 
 namespace corvane {
@@ -92,6 +96,38 @@ TEST(SharedAuth, ClearRemovesOnlyTheFile) {
   EXPECT_TRUE(fs::is_directory(folder));
   EXPECT_TRUE(clear_shared_auth());
   EXPECT_TRUE(fs::is_directory(folder));
+}
+
+TEST(SharedAuth, CopiesLeftByAnUnfinishedSaveGoWithTheNextSaveOrClear) {
+  TempHome home;
+  const fs::path folder = home.root / "config" / "Corvane";
+  const auto leave_copies = [&] {
+    fs::create_directories(folder);
+    for (const char* name : {".0123456789abcdef.part", ".fedcba9876543210.part"})
+      corvane::testing::write_bytes(folder / name, R"({"savedAt":1,"token":"secret"})");
+  };
+  // Names of other forms are not the launcher's staged copies and stay.
+  const std::vector<std::string> others = {"notes.txt", ".0123456789ABCDEF.part",
+                                           ".0123456789abcdef.partial"};
+  leave_copies();
+  for (const auto& name : others) corvane::testing::write_bytes(folder / name, "x");
+  const auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+      found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  std::vector<std::string> expected = others;
+  expected.push_back("auth.json");
+  std::sort(expected.begin(), expected.end());
+
+  ASSERT_TRUE(save_shared_auth("t"));
+  EXPECT_EQ(names(), expected);
+  leave_copies();
+  ASSERT_TRUE(clear_shared_auth());
+  expected.erase(std::find(expected.begin(), expected.end(), "auth.json"));
+  EXPECT_EQ(names(), expected);
 }
 
 TEST(SharedAuth, WithoutAUsableUserFolderBothFailAndTouchNothing) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace corvane::testing {
@@ -25,7 +26,10 @@ class RawServer {
   // What a connection is told to do once its request has arrived.
   class Connection {
    public:
-    Connection(int fd, const std::atomic<bool>& stopping) : fd_(fd), stopping_(stopping) {}
+    Connection(int fd, const std::atomic<bool>& stopping, std::string request = {})
+        : fd_(fd), stopping_(stopping), request_(std::move(request)) {}
+    // The request's head, up to and with its empty line.
+    const std::string& request() const { return request_; }
     // False once the client has gone.
     bool send(std::string_view bytes) {
       while (!bytes.empty()) {
@@ -50,6 +54,7 @@ class RawServer {
    private:
     int fd_;
     const std::atomic<bool>& stopping_;
+    std::string request_;
   };
   using Script = std::function<void(Connection&)>;
 
@@ -105,7 +110,7 @@ class RawServer {
       const int fd = ::accept(listener_, nullptr, nullptr);
       if (fd < 0) continue;
       workers_.emplace_back([this, fd] {
-        // The request ends at its empty line; the scripts ignore its content.
+        // The request ends at its empty line; scripts may read its head.
         std::string request;
         char buffer[1024];
         while (request.find("\r\n\r\n") == std::string::npos && !stopping_) {
@@ -113,7 +118,7 @@ class RawServer {
           if (got <= 0) break;
           request.append(buffer, static_cast<size_t>(got));
         }
-        Connection connection(fd, stopping_);
+        Connection connection(fd, stopping_, request);
         script_(connection);
         ::close(fd);
       });

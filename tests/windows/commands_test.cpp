@@ -8,11 +8,15 @@
 
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "commands/app_folder_claims.h"
 #include "commands/download.h"
+#include "commands/partial_download.h"
 #include "commands/uninstall.h"
 #include "crypto/sha256.h"
+#include "platform/disk_space.h"
 #include "platform/folders.h"
 #include "platform/os_error.h"
 #include "platform/process.h"
@@ -124,6 +128,58 @@ TEST(Commands, DownloadAndRunThroughWinHttpVerifiesAndStarts) {
   const auto again = download_and_run(sink, {folder.slug(), url, "tok", sha256_hex(program), "Notes.exe"});
   EXPECT_TRUE(again) << again.error();
   platform::end_app_processes(folder.path());
+  server.stop();
+  thread.join();
+}
+
+// A download cut short through WinHTTP keeps what arrived; the next call asks
+// for the rest with a Range request and finishes the same file.
+TEST(Commands, ACutDownloadResumesThroughWinHttpWithARangeRequest) {
+  std::string body(300000, '\0');
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7 + i / 251);
+  std::mutex mutex;
+  std::vector<std::string> ranges;
+  std::size_t cut_at = 120000;
+  httplib::Server server;
+  server.Get("/big.bin", [&](const httplib::Request& req, httplib::Response& res) {
+    std::size_t cut = 0;
+    {
+      std::lock_guard guard(mutex);
+      ranges.push_back(req.get_header_value("Range"));
+      cut = std::exchange(cut_at, 0);
+    }
+    // Ranges are answered by the library (206 with Content-Range).
+    res.set_content_provider(body.size(), "application/octet-stream",
+                             [&, cut](size_t offset, size_t length, httplib::DataSink& sink) {
+                               if (cut != 0 && offset >= cut) return false;
+                               const size_t piece = cut != 0 ? std::min(length, cut - offset) : length;
+                               return sink.write(body.data() + offset, piece);
+                             });
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/big.bin";
+
+  AppFolder folder("winresume-" + std::to_string(GetCurrentProcessId()));
+  RecordingSink sink;
+  const DownloadArgs args{folder.slug(), url, "tok", sha256_hex(body), "Big.bin"};
+  const auto cut = download_and_run(sink, args);
+  ASSERT_FALSE(cut);
+  const auto kept = find_partial_state(folder.path());
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->downloaded, 120000u);
+  EXPECT_EQ(kept->total, body.size());
+  const auto free = platform::free_disk_space(folder.path());
+  ASSERT_TRUE(free) << free.error();
+  EXPECT_GT(*free, 0u);
+
+  // The file is no program: the start fails once it is in place, verified.
+  const auto resumed = download_and_run(sink, args);
+  EXPECT_FALSE(resumed);
+  EXPECT_EQ(test::read_file(folder.path() / "Big.bin"), body);
+  EXPECT_EQ(ranges, (std::vector<std::string>{"", "bytes=120000-"}));
+  EXPECT_FALSE(find_partial_state(folder.path()));
   server.stop();
   thread.join();
 }

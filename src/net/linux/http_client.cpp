@@ -12,12 +12,14 @@
 #include <charconv>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/build_config.h"
 #include "core/workers.h"
@@ -109,13 +111,20 @@ struct Exchange {
   bool chunked = false;  // Transfer-Encoding: chunked, which outranks a Content-Length
   bool bad_length = false;
   bool excess = false;  // the server sent more than its Content-Length
+  std::optional<std::uint64_t> content_length_seen;
+  std::optional<std::string> etag;
+  std::optional<std::string> last_modified;
+  std::optional<std::string> content_range;
+  const std::function<bool()>* stop = nullptr;
   std::optional<std::string> handler_error;
+  Failure handler_failure = Failure::Other;
 };
 
 // Keeps an error text for after curl_easy_perform(); inside a libcurl
 // callback nothing may be thrown, so a copy that cannot be made becomes the
 // one text that needs no allocation.
-void set_error(Exchange& ex, std::string_view text) noexcept {
+void set_error(Exchange& ex, std::string_view text, Failure kind = Failure::Other) noexcept {
+  ex.handler_failure = kind;
   try {
     ex.handler_error.emplace(text);
   } catch (...) {
@@ -187,8 +196,18 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     set_error(ex, kClosing);
     return 1;  // aborts the transfer
   }
+  try {
+    if (*ex.stop && (*ex.stop)()) {
+      set_error(ex, kStopped);
+      return 1;
+    }
+  } catch (...) {
+    set_error(ex, "The transfer failed");
+    return 1;
+  }
   if (std::chrono::steady_clock::now() - ex.last_byte < ex.limits->stall) return 0;
   guarded(ex, [&]() -> Result<void> { return fail(stalled_text(ex.limits->stall)); });
+  ex.handler_failure = Failure::Network;
   return 1;
 }
 
@@ -207,6 +226,22 @@ size_t read_header_line(Exchange& ex, char* data, size_t length) {
     ex.has_location = false;
     ex.chunked = false;
     ex.bad_length = false;
+    ex.etag.reset();
+    ex.last_modified.reset();
+    ex.content_range.reset();
+    return length;
+  }
+  // The values that resuming needs, as sent (white space around them dropped).
+  for (auto [name, field] : {std::pair{std::string_view("etag:"), &ex.etag},
+                             std::pair{std::string_view("last-modified:"), &ex.last_modified},
+                             std::pair{std::string_view("content-range:"), &ex.content_range}}) {
+    if (!starts_with_ci(line, name)) continue;
+    std::string_view value = line.substr(name.size());
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() &&
+           (value.back() == '\r' || value.back() == '\n' || value.back() == ' ' || value.back() == '\t'))
+      value.remove_suffix(1);
+    field->emplace(value);
     return length;
   }
   if (starts_with_ci(line, "content-length:")) {
@@ -247,7 +282,8 @@ size_t read_header_line(Exchange& ex, char* data, size_t length) {
     return length;
   }
   ex.head_delivered = true;
-  const ResponseHead head_seen{static_cast<int>(status), ex.content_length};
+  const ResponseHead head_seen{static_cast<int>(status), ex.content_length, ex.etag, ex.last_modified,
+                               ex.content_range};
   if (!guarded(ex, [&] { return check_head(ex, head_seen); })) return 0;
   return length;
 }
@@ -284,14 +320,35 @@ HeaderList header_list(const Request& request, bool send_credentials) {
   return HeaderList(list);
 }
 
+// The failures that a working network would not have caused.
+Failure failure_of(CURLcode code) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+    case CURLE_SSL_CONNECT_ERROR:
+      return Failure::Network;
+    default:
+      return Failure::Other;
+  }
+}
+
 }  // namespace
 
-Result<void> get(const Request& request, const HeadHandler& on_head, const ChunkHandler& on_chunk) {
+KindedResult<void, Failure> fetch(const Request& request, const HeadHandler& on_head,
+                                  const ChunkHandler& on_chunk) {
   static std::once_flag global_init;
   std::call_once(global_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
   CurlHandle curl(curl_easy_init());
-  if (!curl) return fail("Failed to initialise the HTTP client");
+  if (!curl) return fail(Failure::Other, "Failed to initialise the HTTP client");
   char error_text[CURL_ERROR_SIZE] = {};
   CURL* c = curl.get();
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_text);
@@ -318,7 +375,7 @@ Result<void> get(const Request& request, const HeadHandler& on_head, const Chunk
   // A line break in a header would let the value add headers of its own.
   for (const auto& header : request.headers) {
     if ((header.name + header.value).find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
-      return fail("Invalid value for the " + header.name + " header");
+      return fail(Failure::Other, "Invalid value for the " + header.name + " header");
     }
   }
 
@@ -332,6 +389,7 @@ Result<void> get(const Request& request, const HeadHandler& on_head, const Chunk
     ex.on_head = &on_head;
     ex.on_chunk = &on_chunk;
     ex.limits = &request.limits;
+    ex.stop = &request.stop;
     error_text[0] = '\0';
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
@@ -341,30 +399,32 @@ Result<void> get(const Request& request, const HeadHandler& on_head, const Chunk
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, &ex);
 
     const CURLcode code = curl_easy_perform(c);
-    if (ex.out_of_memory) return fail("Not enough memory for the transfer");
-    if (ex.handler_error) return fail(*ex.handler_error);
+    if (ex.out_of_memory) return fail(Failure::Other, "Not enough memory for the transfer");
+    if (ex.handler_error) return fail(ex.handler_failure, *ex.handler_error);
     // No overall time limit is set, so a time-out is the connection attempt's.
-    if (code == CURLE_OPERATION_TIMEDOUT) return fail(connect_timeout_text(request.limits.connect));
-    if (code != CURLE_OK) return fail(error_text[0] != '\0' ? error_text : curl_easy_strerror(code));
+    if (code == CURLE_OPERATION_TIMEDOUT)
+      return fail(Failure::Network, connect_timeout_text(request.limits.connect));
+    if (code != CURLE_OK)
+      return fail(failure_of(code), error_text[0] != '\0' ? error_text : curl_easy_strerror(code));
     if (!ex.redirect) {
-      if (!ex.head_delivered) return fail("The server sent no response");
-      if (ex.excess) return fail(std::string(kLongerThanAnnounced));
+      if (!ex.head_delivered) return fail(Failure::Network, "The server sent no response");
+      if (ex.excess) return fail(Failure::Other, std::string(kLongerThanAnnounced));
       // 204 and 304 have no body, whatever length they name.
       const bool has_body = ex.status != 204 && ex.status != 304;
       if (has_body && ex.content_length && ex.body_bytes < *ex.content_length)
-        return fail(std::string(kShorterThanAnnounced));
+        return fail(Failure::Network, std::string(kShorterThanAnnounced));
       return {};
     }
-    if (redirects == kMaxRedirects) return fail("Maximum (10) redirects followed");
+    if (redirects == kMaxRedirects) return fail(Failure::Other, "Maximum (10) redirects followed");
     char* next = nullptr;
     if (curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || next == nullptr) {
-      return fail("The redirect location could not be resolved");
+      return fail(Failure::Other, "The redirect location could not be resolved");
     }
     if (request.refuse_https_to_http) {
       const auto from = origin_of(url);
       const auto to = origin_of(next);
       if (!from || !to || (from->scheme == "https" && to->scheme != "https"))
-        return fail(std::string(kHttpsToHttp));
+        return fail(Failure::Other, std::string(kHttpsToHttp));
     }
     url = next;
   }

@@ -50,32 +50,72 @@ struct Exchange {
   int status = 0;
 };
 
-// Sends one GET without following redirects and waits for the response head.
-// A wait that ended at its time-out becomes the limit's own text.
-std::string transfer_error(const std::string& what, const std::string& timed_out) {
-  if (GetLastError() == ERROR_WINHTTP_TIMEOUT) return timed_out;
-  return win::winhttp_error(what);
+using Failed = std::unexpected<KindedError<Failure>>;
+
+// The failures that a working network would not have caused, by the calling
+// thread's last error.
+Failure last_failure() {
+  switch (GetLastError()) {
+    case ERROR_WINHTTP_TIMEOUT:
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+    case ERROR_WINHTTP_CANNOT_CONNECT:
+    case ERROR_WINHTTP_CONNECTION_ERROR:
+    case ERROR_WINHTTP_RESEND_REQUEST:
+    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+      return Failure::Network;
+    default:
+      return Failure::Other;
+  }
 }
 
-Result<Exchange> send(const std::string& url_text, const win::Url& url, const std::vector<Header>& headers,
-                      const Limits& limits) {
+// The failed call's text and kind. A wait that ended at its time-out
+// becomes the limit's own text.
+Failed transfer_error(const std::string& what, const std::string& timed_out) {
+  const Failure kind = last_failure();
+  if (GetLastError() == ERROR_WINHTTP_TIMEOUT) return fail(kind, timed_out);
+  return fail(kind, win::winhttp_error(what));
+}
+
+Failed other(std::string text) { return fail(Failure::Other, std::move(text)); }
+
+std::optional<std::string> narrow_header(HINTERNET request, DWORD which) {
+  const auto value = query_header(request, which);
+  if (!value) return std::nullopt;
+  return platform::win::narrow(*value);
+}
+
+// One header by its name, for those WinHTTP has no query code for.
+std::optional<std::string> named_header(HINTERNET request, const wchar_t* name) {
+  DWORD size = 0;
+  WinHttpQueryHeaders(request, WINHTTP_QUERY_CUSTOM, name, WINHTTP_NO_OUTPUT_BUFFER, &size,
+                      WINHTTP_NO_HEADER_INDEX);
+  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return std::nullopt;
+  std::wstring value(size / sizeof(wchar_t), L'\0');
+  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_CUSTOM, name, value.data(), &size, WINHTTP_NO_HEADER_INDEX))
+    return std::nullopt;
+  value.resize(size / sizeof(wchar_t));
+  return platform::win::narrow(value);
+}
+
+KindedResult<Exchange, Failure> send(const std::string& url_text, const win::Url& url,
+                                     const std::vector<Header>& headers, const Limits& limits) {
   Exchange ex;
   const auto proxy = win::proxy_for(url);
   ex.session.reset(WinHttpOpen(nullptr,
                                proxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                                proxy ? proxy->c_str() : WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
-  if (!ex.session) return fail(win::winhttp_error("error creating the HTTP session"));
+  if (!ex.session) return other(win::winhttp_error("error creating the HTTP session"));
   // A slow download of a large installer goes on as long as bytes arrive; a
   // server that sends nothing for the stall time ends it.
   WinHttpSetTimeouts(ex.session.get(), 0, static_cast<int>(limits.connect.count()),
                      static_cast<int>(limits.stall.count()), static_cast<int>(limits.stall.count()));
   ex.connection.reset(WinHttpConnect(ex.session.get(), url.host.c_str(), url.port, 0));
   const std::string context = "error sending request for url (" + url_text + ")";
-  if (!ex.connection) return fail(win::winhttp_error(context));
+  if (!ex.connection) return transfer_error(context, context);
   ex.request.reset(WinHttpOpenRequest(ex.connection.get(), L"GET", url.path_and_query.c_str(), nullptr,
                                       WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                       url.https ? WINHTTP_FLAG_SECURE : 0));
-  if (!ex.request) return fail(win::winhttp_error(context));
+  if (!ex.request) return other(win::winhttp_error(context));
   // Redirects are followed by hand, so that each hop is checked and the
   // Authorization header stays with its origin.
   DWORD disable = WINHTTP_DISABLE_REDIRECTS;
@@ -85,14 +125,14 @@ Result<Exchange> send(const std::string& url_text, const win::Url& url, const st
   if (!WinHttpSendRequest(ex.request.get(),
                           header_block.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : header_block.c_str(),
                           header_block.empty() ? 0 : DWORD(-1L), WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
-    return fail(transfer_error(context, connect_timeout_text(limits.connect)));
+    return transfer_error(context, connect_timeout_text(limits.connect));
   if (!WinHttpReceiveResponse(ex.request.get(), nullptr))
-    return fail(transfer_error(context, stalled_text(limits.stall)));
+    return transfer_error(context, stalled_text(limits.stall));
   DWORD status = 0;
   DWORD size = sizeof(status);
   if (!WinHttpQueryHeaders(ex.request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                            WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
-    return fail(win::winhttp_error(context));
+    return other(win::winhttp_error(context));
   ex.status = static_cast<int>(status);
   return ex;
 }
@@ -109,62 +149,76 @@ bool is_authorization(const Header& h) {
 
 }  // namespace
 
-Result<void> get(const Request& request, const HeadHandler& on_head, const ChunkHandler& on_chunk) {
+KindedResult<void, Failure> fetch(const Request& request, const HeadHandler& on_head,
+                                  const ChunkHandler& on_chunk) {
   // A line break in a header would let the value add headers of its own.
   for (const auto& header : request.headers) {
     if ((header.name + header.value).find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
-      return fail("Invalid value for the " + header.name + " header");
+      return other("Invalid value for the " + header.name + " header");
   }
+  const auto stop_asked = [&] { return request.stop && request.stop(); };
   std::string url_text = request.url;
   auto first = win::parse_url(url_text);
-  if (!first) return fail(first.error());
+  if (!first) return other(first.error());
   const win::Url origin = *first;
   win::Url url = *first;
   for (int redirects = 0;; ++redirects) {
     std::vector<Header> headers;
     for (const auto& h : request.headers)
       if (!is_authorization(h) || url.same_origin(origin)) headers.push_back(h);
-    if (workers::stopping()) return fail(std::string(kClosing));
+    if (workers::stopping()) return other(std::string(kClosing));
+    if (stop_asked()) return other(std::string(kStopped));
     auto exchange = send(url_text, url, headers, request.limits);
-    if (!exchange) return fail(exchange.error());
+    if (!exchange) return std::unexpected(std::move(exchange.error()));
     if (is_redirect(exchange->status)) {
       const auto location = query_header(exchange->request.get(), WINHTTP_QUERY_LOCATION);
       if (location) {
         if (redirects >= kMaxRedirects)
-          return fail("error following redirect for url (" + url_text + "): too many redirects");
+          return other("error following redirect for url (" + url_text + "): too many redirects");
         url_text = win::resolve_location(url_text, platform::win::narrow(*location));
         auto next = win::parse_url(url_text);
-        if (!next) return fail("error following redirect: " + next.error());
-        if (request.refuse_https_to_http && url.https && !next->https) return fail(std::string(kHttpsToHttp));
+        if (!next) return other("error following redirect: " + next.error());
+        if (request.refuse_https_to_http && url.https && !next->https)
+          return other(std::string(kHttpsToHttp));
         url = *next;
         continue;
       }
     }
-    ResponseHead head{exchange->status, content_length(exchange->request.get())};
+    HINTERNET handle = exchange->request.get();
+    ResponseHead head{exchange->status, content_length(handle), narrow_header(handle, WINHTTP_QUERY_ETAG),
+                      narrow_header(handle, WINHTTP_QUERY_LAST_MODIFIED),
+                      named_header(handle, L"Content-Range")};
     const std::uint64_t max_body = request.limits.max_body_bytes;
     if (max_body != 0 && head.content_length && *head.content_length > max_body)
-      return fail(too_large_text(max_body));
-    if (auto accepted = on_head(head); !accepted) return accepted;
+      return other(too_large_text(max_body));
+    if (auto accepted = on_head(head); !accepted) return other(std::move(accepted.error()));
     const std::string stalled = stalled_text(request.limits.stall);
     std::vector<std::uint8_t> buffer;
     std::uint64_t received = 0;
+    // A body that ends before its Content-Length was cut by the network.
+    const auto ended = [&]() -> KindedResult<void, Failure> {
+      if (head.content_length && received < *head.content_length)
+        return fail(Failure::Network, std::string(kShorterThanAnnounced));
+      return {};
+    };
     while (true) {
-      if (workers::stopping()) return fail(std::string(kClosing));
+      if (workers::stopping()) return other(std::string(kClosing));
+      if (stop_asked()) return other(std::string(kStopped));
       DWORD available = 0;
-      if (!WinHttpQueryDataAvailable(exchange->request.get(), &available))
-        return fail(transfer_error("error decoding response body", stalled));
-      if (available == 0) return {};
+      if (!WinHttpQueryDataAvailable(handle, &available))
+        return transfer_error("error decoding response body", stalled);
+      if (available == 0) return ended();
       buffer.resize(available);
       DWORD read = 0;
-      if (!WinHttpReadData(exchange->request.get(), buffer.data(), available, &read))
-        return fail(transfer_error("error decoding response body", stalled));
-      if (read == 0) return {};
+      if (!WinHttpReadData(handle, buffer.data(), available, &read))
+        return transfer_error("error decoding response body", stalled);
+      if (read == 0) return ended();
       received += read;
       if (head.content_length && received > *head.content_length)
-        return fail(std::string(kLongerThanAnnounced));
-      if (max_body != 0 && received > max_body) return fail(too_large_text(max_body));
+        return other(std::string(kLongerThanAnnounced));
+      if (max_body != 0 && received > max_body) return other(too_large_text(max_body));
       if (auto accepted = on_chunk(std::span<const std::uint8_t>(buffer.data(), read)); !accepted)
-        return accepted;
+        return other(std::move(accepted.error()));
     }
   }
 }

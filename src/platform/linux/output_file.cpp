@@ -47,6 +47,22 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       handed_from_(other.handed_from_),
       handed_to_(other.handed_to_) {}
 
+Result<OutputFile> OutputFile::continue_at(const std::filesystem::path& path, std::uint64_t offset) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(last_os_error_text());
+  OutputFile file(fd);
+  // Write-behind (below) starts where the new bytes start.
+  file.written_ = file.handed_from_ = file.handed_to_ = offset;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return fail(last_os_error_text());
+  if (static_cast<std::uint64_t>(info.st_size) < offset)
+    return fail("The partial file is shorter than recorded");
+  if (::ftruncate(fd, static_cast<off_t>(offset)) != 0 ||
+      ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0)
+    return fail(last_os_error_text());
+  return file;
+}
+
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
   if (this != &other) {
     if (handle_ >= 0) ::close(static_cast<int>(handle_));

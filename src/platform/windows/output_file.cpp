@@ -21,6 +21,22 @@ Result<OutputFile> OutputFile::create(const std::filesystem::path& path, FileAcc
   return OutputFile(reinterpret_cast<std::intptr_t>(file));
 }
 
+Result<OutputFile> OutputFile::continue_at(const std::filesystem::path& path, std::uint64_t offset) {
+  HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return fail(last_os_error_text());
+  OutputFile file(reinterpret_cast<std::intptr_t>(handle));
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handle, &size)) return fail(last_os_error_text());
+  if (static_cast<std::uint64_t>(size.QuadPart) < offset)
+    return fail("The partial file is shorter than recorded");
+  LARGE_INTEGER position{};
+  position.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(handle, position, nullptr, FILE_BEGIN) || !SetEndOfFile(handle))
+    return fail(last_os_error_text());
+  return file;
+}
+
 OutputFile::OutputFile(OutputFile&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
 
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {

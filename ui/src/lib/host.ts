@@ -46,6 +46,15 @@ export interface DownloadProgress {
 }
 
 export const DOWNLOAD_PROGRESS = 'download-progress';
+// A download cut by the network waits `seconds` before try `attempt` of `tries`.
+export const DOWNLOAD_RECONNECTING = 'download-reconnecting';
+
+export interface DownloadReconnecting {
+  slug: string;
+  attempt: number;
+  tries: number;
+  seconds: number;
+}
 export const URL_RECEIVED = 'url-received';
 
 export const downloadAndRun = (args: {
@@ -64,6 +73,22 @@ export type DownloadState =
   | { state: 'failed' };
 
 export const downloadState = (slug: string) => invoke<DownloadState | null>('download_state', { slug });
+
+// Ends the app's running download: `keep` keeps what was received so that a
+// later install resumes (a pause), otherwise it is removed (a cancel), also
+// when nothing runs. True when a running download was asked to stop; it then
+// fails with "Download paused" or "Download cancelled".
+export const cancelDownload = (slug: string, keep: boolean) => invoke<boolean>('cancel_download', { slug, keep });
+
+// What an earlier, unfinished download of the app left to resume from, also
+// across launcher restarts; null when nothing is kept.
+export interface PartialDownload {
+  pct: number;
+  downloaded: number;
+  total: number;
+}
+
+export const partialDownload = (slug: string) => invoke<PartialDownload | null>('partial_download', { slug });
 
 export const runFile = (path: string) => invoke<null>('run_file', { path });
 

@@ -21,7 +21,7 @@
 // `save_shared_auth` / `clear_shared_auth` null (the mirrored token is kept in
 // `sharedAuth`); `download_and_run` emits download-progress 50 and 100 for the
 // slug and answers "/home/user/.local/share/com.corvane.app/apps/<slug>/<fileName>";
-// `download_state` null; `run_file` null; `uninstall_app` false; `updater.check` null;
+// `download_state` null; `partial_download` null; `cancel_download` false; `run_file` null; `uninstall_app` false; `updater.check` null;
 // `updater.download_and_install` rejects "No update to install".
 // Any other name is refused as the host refuses it: "Command <name> not allowed by ACL".
 
@@ -129,6 +129,8 @@ export function installStandinHost(target: Window, options: StandinOptions = {})
       return `/home/user/.local/share/com.corvane.app/apps/${slug}/${text(args.fileName)}`;
     },
     download_state: () => null,
+    partial_download: () => null,
+    cancel_download: () => false,
     run_file: () => null,
     uninstall_app: () => false,
     'updater.check': () => null,

@@ -5,9 +5,15 @@ import type { CardState } from './cardState';
 interface ActionAreaProps {
   state: CardState;
   progress: number;
+  // Set while a cut transfer waits to try again: "Reconnecting…" replaces the percentage.
+  reconnecting?: { attempt: number; tries: number } | null;
+  // Set while a pause or cancel asked for has not ended the download yet.
+  stopping?: boolean;
   onInstall: () => void;
   onOpen: () => void;
   onUninstall: () => void;
+  onPause?: () => void;
+  onCancel?: () => void;
 }
 
 function Padlock() {
@@ -19,7 +25,17 @@ function Padlock() {
   );
 }
 
-export function ActionArea({ state, progress, onInstall, onOpen, onUninstall }: ActionAreaProps) {
+export function ActionArea({
+  state,
+  progress,
+  reconnecting = null,
+  stopping = false,
+  onInstall,
+  onOpen,
+  onUninstall,
+  onPause,
+  onCancel,
+}: ActionAreaProps) {
   switch (state.kind) {
     case 'coming-soon':
       return (
@@ -32,7 +48,38 @@ export function ActionArea({ state, progress, onInstall, onOpen, onUninstall }: 
       return (
         <div className="download">
           <ProgressBar className="download-track" label="Download progress" percent={progress} focusable />
-          <div className="download-text">Downloading {progress}%</div>
+          <div className="download-text">
+            {reconnecting
+              ? `Reconnecting… (try ${reconnecting.attempt} of ${reconnecting.tries})`
+              : `Downloading ${progress}%`}
+          </div>
+          {(onPause || onCancel) && (
+            <div className="download-controls">
+              {onPause && (
+                <Button variant="secondary" compact disabled={stopping} onClick={onPause}>
+                  Pause
+                </Button>
+              )}
+              {onCancel && (
+                <Button variant="secondary" compact disabled={stopping} onClick={onCancel}>
+                  Cancel
+                </Button>
+              )}
+            </div>
+          )}
+        </div>
+      );
+    case 'paused':
+      return (
+        <div className="paused">
+          <Button compact block onClick={onInstall}>
+            Resume {state.pct}%
+          </Button>
+          {onCancel && (
+            <TextButton className="uninstall-link" onClick={onCancel}>
+              Cancel download
+            </TextButton>
+          )}
         </div>
       );
     case 'installed':

@@ -76,7 +76,8 @@ describe('AppCard', () => {
     expect(within(card).getByRole('status')).toHaveTextContent('notes 2.0.0 installed.');
     expect(within(card).getByRole('button', { name: 'Uninstall' })).toBeInTheDocument();
     expect(host.listening()).toEqual([]);
-    await waitFor(() => expect(called(host, 'event.unlisten')).toHaveLength(1));
+    // Progress and reconnecting: both subscriptions end.
+    await waitFor(() => expect(called(host, 'event.unlisten')).toHaveLength(2));
   });
 
   it('keeps the old record through a failed update and shows the fixed text, not the host\u2019s', async () => {

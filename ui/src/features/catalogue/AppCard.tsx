@@ -1,8 +1,9 @@
-import { useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 
 import { ConfirmDialog } from '../../components/ConfirmDialog';
 import { useFocusRescue } from '../../components/useFocusRescue';
 import { failureMessage } from '../../lib/errors';
+import { cancelDownload, partialDownload } from '../../lib/host';
 import { throttleLatest } from '../../lib/throttle';
 import type { AppRecord } from '../../lib/types';
 import { ActionArea } from './ActionArea';
@@ -45,16 +46,41 @@ export function AppCard({ app, index }: AppCardProps) {
   const [confirming, setConfirming] = useState(false);
   // What the card's status region last said about a finished action.
   const [notice, setNotice] = useState<string | null>(null);
+  // The percentage an unfinished download kept on disk (also one from before
+  // the launcher was restarted), offered as "Resume"; null when none.
+  const [kept, setKept] = useState<number | null>(null);
+  const [reconnecting, setReconnecting] = useState<{ attempt: number; tries: number } | null>(null);
+  // The stop the user asked for while the download runs.
+  const stopAsked = useRef<'pause' | 'cancel' | null>(null);
+  const [stopping, setStopping] = useState(false);
   const card = useRef<HTMLElement>(null);
   // The action buttons are replaced as the state changes; the focus follows.
   useFocusRescue(card);
 
+  const refreshKept = () =>
+    partialDownload(app.slug)
+      .then((partial) => setKept(partial ? clampPercent(partial.pct) : null))
+      .catch(() => setKept(null));
+  // A download an earlier page started: its partial file is the running
+  // download's own until it ends, so what is kept is asked again then.
   const resuming = useResumedInstall(app.slug, {
     progress: (pct) => setProgress(clampPercent(pct)),
-    finished: setRecord,
-    failed: () => setError('Install failed'),
+    finished: (installed) => {
+      setRecord(installed);
+      setKept(null);
+    },
+    failed: () => {
+      setError('Install failed');
+      void refreshKept();
+    },
   });
-  const state = cardState(app, record, downloading || resuming);
+  const state = cardState(app, record, downloading || resuming, kept);
+
+  useEffect(() => {
+    void refreshKept();
+    // Asked once per card; the card's own actions keep it current.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [app.slug]);
 
   // The error line is cleared whenever an action starts; the info line only
   // when an uninstall starts, so an earlier outcome stays after a reinstall.
@@ -62,17 +88,66 @@ export function AppCard({ app, index }: AppCardProps) {
     setError(null);
     setNotice(null);
     setDownloading(true);
-    setProgress(0);
+    setProgress(kept ?? 0);
+    setKept(null);
+    setReconnecting(null);
+    stopAsked.current = null;
+    setStopping(false);
+    let last = 0;
     const shown = throttleLatest(PROGRESS_REDRAW_MS, setProgress);
     try {
-      const installed = await installApp(app.slug, (pct) => shown.push(clampPercent(pct)));
+      const installed = await installApp(
+        app.slug,
+        (pct) => {
+          last = clampPercent(pct);
+          setReconnecting(null);
+          shown.push(last);
+        },
+        (attempt, tries) => setReconnecting({ attempt, tries }),
+      );
       setRecord(installed);
       setNotice(`${app.name} ${installed.version} installed.`);
     } catch (e) {
-      setError(failureMessage(e, 'Install failed'));
+      // A pause or cancel the user asked for is no failure.
+      if (stopAsked.current === 'pause') {
+        setKept(last);
+        setNotice(`${app.name} paused at ${last}%.`);
+      } else if (stopAsked.current === 'cancel') {
+        setNotice(`${app.name} download cancelled.`);
+      } else {
+        setError(failureMessage(e, 'Install failed'));
+        // What the failed download kept can be resumed.
+        void refreshKept();
+      }
     } finally {
       shown.cancel();
       setDownloading(false);
+      setReconnecting(null);
+      setStopping(false);
+    }
+  }
+
+  async function stop(keep: boolean) {
+    stopAsked.current = keep ? 'pause' : 'cancel';
+    setStopping(true);
+    try {
+      await cancelDownload(app.slug, keep);
+    } catch {
+      stopAsked.current = null;
+      setStopping(false);
+      setError(keep ? 'Failed to pause' : 'Failed to cancel');
+    }
+  }
+
+  // Cancel on a paused card: what was kept goes.
+  async function discard() {
+    setError(null);
+    try {
+      await cancelDownload(app.slug, false);
+      setKept(null);
+      setNotice(`${app.name} download cancelled.`);
+    } catch {
+      setError('Failed to cancel');
     }
   }
 
@@ -114,9 +189,13 @@ export function AppCard({ app, index }: AppCardProps) {
       <ActionArea
         state={state}
         progress={progress}
+        reconnecting={reconnecting}
+        stopping={stopping}
         onInstall={() => void install()}
         onOpen={() => void open()}
         onUninstall={() => setConfirming(true)}
+        onPause={downloading ? () => void stop(true) : undefined}
+        onCancel={downloading ? () => void stop(false) : state.kind === 'paused' ? () => void discard() : undefined}
       />
       {error && (
         <p className="app-card-error" role="alert">

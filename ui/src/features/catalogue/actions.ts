@@ -1,4 +1,13 @@
-import { DOWNLOAD_PROGRESS, downloadAndRun, listen, runFile, uninstallApp, type DownloadProgress } from '../../lib/host';
+import {
+  DOWNLOAD_PROGRESS,
+  DOWNLOAD_RECONNECTING,
+  downloadAndRun,
+  listen,
+  runFile,
+  uninstallApp,
+  type DownloadProgress,
+  type DownloadReconnecting,
+} from '../../lib/host';
 import { catalogueClient } from './client';
 import { readInstallRecord, removeInstallRecord, writeInstallRecord, type InstallRecord } from './installRecord';
 import { clearInstallMark, markInstallStarted } from './resumedInstall';
@@ -8,7 +17,11 @@ export type RemoveOutcome = 'windows_uninstaller' | 'manual_needed' | 'removed';
 // Installs or updates an app: the release from the service, then the host's
 // download, digest check and start. The record is stored here, not in the
 // card, so it is kept even when the card has gone away meanwhile.
-export async function installApp(slug: string, onProgress: (pct: number) => void): Promise<InstallRecord> {
+export async function installApp(
+  slug: string,
+  onProgress: (pct: number) => void,
+  onReconnecting: (attempt: number, tries: number) => void = () => undefined,
+): Promise<InstallRecord> {
   const release = await catalogueClient.fetchLatestRelease(slug);
   const fields = [release.url, release.sha256, release.fileName, release.version];
   if (!fields.every((f) => typeof f === 'string' && f !== '')) throw new Error('The service sent an incomplete release');
@@ -18,6 +31,11 @@ export async function installApp(slug: string, onProgress: (pct: number) => void
   const stop = await listen<DownloadProgress>(DOWNLOAD_PROGRESS, (payload) => {
     if (payload && payload.slug === slug && typeof payload.pct === 'number') onProgress(payload.pct);
   });
+  // A cut transfer is tried again by the host; the card says so meanwhile.
+  const stopReconnecting = await listen<DownloadReconnecting>(DOWNLOAD_RECONNECTING, (payload) => {
+    if (payload && payload.slug === slug && typeof payload.attempt === 'number' && typeof payload.tries === 'number')
+      onReconnecting(payload.attempt, payload.tries);
+  }).catch(() => () => Promise.resolve());
   try {
     markInstallStarted(slug, release.version);
     const path = await downloadAndRun({
@@ -34,6 +52,7 @@ export async function installApp(slug: string, onProgress: (pct: number) => void
     // Ended whatever the outcome, without waiting for the host to confirm.
     clearInstallMark(slug);
     stop().catch(() => undefined);
+    stopReconnecting().catch(() => undefined);
   }
 }
 

@@ -30,6 +30,13 @@ describe('card state and subtitle', () => {
     expect(cardState(app([win('1.0.0')]), rec('1.0'), false)).toEqual({ kind: 'update', version: '1.0.0' });
   });
 
+  it('offers to resume kept bytes before anything but a running download or a missing release', () => {
+    expect(cardState(app([win('2.0')]), null, false, 47)).toEqual({ kind: 'paused', pct: 47 });
+    expect(cardState(app([win('2.0')]), rec('1.0'), false, 0)).toEqual({ kind: 'paused', pct: 0 });
+    expect(cardState(app([win('2.0')]), null, true, 47).kind).toBe('downloading');
+    expect(cardState(app([]), null, false, 47).kind).toBe('coming-soon');
+  });
+
   it('takes tile colours by position, the seventh card starting over', () => {
     expect([0, 1, 5, 6, 7].map(tileColour)).toEqual(['#7c6cff', '#e0633a', '#d4537e', '#7c6cff', '#e0633a']);
   });

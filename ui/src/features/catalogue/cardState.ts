@@ -19,16 +19,24 @@ export function findRelease(app: AppRecord): ReleaseSummary | null {
 export type CardState =
   | { kind: 'coming-soon' }
   | { kind: 'downloading' }
+  | { kind: 'paused'; pct: number }
   | { kind: 'installed' }
   | { kind: 'update'; version: string }
   | { kind: 'not-installed' };
 
 // The first state that applies. An update is any difference of the version
-// texts, an older published version included.
-export function cardState(app: AppRecord, record: InstallRecord | null, downloading: boolean): CardState {
+// texts, an older published version included. `kept` is the percentage an
+// unfinished download left on disk to resume from, or null.
+export function cardState(
+  app: AppRecord,
+  record: InstallRecord | null,
+  downloading: boolean,
+  kept: number | null = null,
+): CardState {
   const release = findRelease(app);
   if (!release) return { kind: 'coming-soon' };
   if (downloading) return { kind: 'downloading' };
+  if (kept !== null) return { kind: 'paused', pct: kept };
   if (!record) return { kind: 'not-installed' };
   if (record.version !== release.version) return { kind: 'update', version: release.version };
   return { kind: 'installed' };

@@ -1,0 +1,184 @@
+#include "commands/partial_download.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <span>
+#include <system_error>
+#include <vector>
+
+#include "commands/app_folder_claims.h"
+#include "commands/path_component.h"
+#include "platform/staged_file.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kRecordSuffix = ".json";
+
+std::string lower_ascii(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::optional<resume::PartialRecord> read_record(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  // Records are a few hundred bytes; a large file is not one of ours.
+  std::string text(4096, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  auto record = resume::parse_record(text);
+  return record ? std::optional(std::move(*record)) : std::nullopt;
+}
+
+std::uint64_t size_of(const fs::path& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  return ec ? 0 : size;
+}
+
+void remove_pair(const fs::path& data) {
+  std::error_code ignored;
+  fs::remove(data, ignored);
+  fs::remove(fs::path(data) += std::string(kRecordSuffix), ignored);
+}
+
+// The partial files in a folder by their data path, whichever of the pair exists.
+std::vector<fs::path> partial_data_paths(const fs::path& folder) {
+  std::vector<fs::path> found;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (!resume::is_partial_name(name)) continue;
+    if (name.ends_with(kRecordSuffix)) name.resize(name.size() - kRecordSuffix.size());
+    const fs::path data = folder / name;
+    if (std::find(found.begin(), found.end(), data) == found.end()) found.push_back(data);
+  }
+  return found;
+}
+
+Result<void> write_record(const fs::path& path, const resume::PartialRecord& record) {
+  const std::string text = resume::record_text(record);
+  auto file = TRY(platform::OutputFile::create(path));
+  TRY(file.write_all(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+  return file.close();
+}
+
+}  // namespace
+
+PartialDownload PartialDownload::find(const fs::path& app_folder, const std::string& slug,
+                                      const std::string& file_name, const std::string& sha256) {
+  const auto names = resume::partial_names(file_name, sha256);
+  PartialDownload partial;
+  partial.data_ = app_folder / names.data;
+  partial.record_path_ = app_folder / names.record;
+  partial.record_.file_name = file_name;
+  partial.record_.sha256 = lower_ascii(sha256);
+
+  std::error_code ec;
+  for (fs::directory_iterator it(app_folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (platform::is_staged_name(it->path())) {
+      std::error_code ignored;
+      fs::remove(it->path(), ignored);
+    }
+  }
+  for (const fs::path& data : partial_data_paths(app_folder)) {
+    if (data == partial.data_) continue;
+    // A partial that a running download of another file of this app is
+    // writing stays; one of an earlier release (or of nothing known) goes.
+    // This call holds the claim of its own file name, so a partial of that
+    // name is not another's.
+    const auto other = read_record(fs::path(data) += std::string(kRecordSuffix));
+    if (other && name_key(other->file_name) != name_key(file_name) &&
+        AppFolderClaim::downloading(slug, other->file_name) &&
+        app_folder / resume::partial_names(other->file_name, other->sha256).data == data)
+      continue;
+    remove_pair(data);
+  }
+
+  const auto record = read_record(partial.record_path_);
+  const std::uint64_t on_disk = size_of(partial.data_);
+  // Bytes are only trusted with a record of the same file and digest; the
+  // file's own length says how far they reach (the record may lag behind
+  // when the launcher ended without warning).
+  if (record && record->file_name == file_name && record->sha256 == lower_ascii(sha256) && on_disk > 0 &&
+      (record->total == 0 || on_disk <= record->total)) {
+    partial.record_ = *record;
+    partial.offset_ = on_disk;
+  } else {
+    remove_pair(partial.data_);
+  }
+  return partial;
+}
+
+Result<void> PartialDownload::hash_kept(crypto::Sha256& hasher) const {
+  std::ifstream in(data_, std::ios::binary);
+  if (!in) return fail("The partial file cannot be read");
+  std::vector<std::uint8_t> block(1 << 20);
+  std::uint64_t left = offset_;
+  while (left > 0) {
+    const auto want = static_cast<std::streamsize>(std::min<std::uint64_t>(left, block.size()));
+    in.read(reinterpret_cast<char*>(block.data()), want);
+    if (in.gcount() != want) return fail("The partial file is shorter than recorded");
+    hasher.update(std::span(block.data(), static_cast<std::size_t>(want)));
+    left -= static_cast<std::uint64_t>(want);
+  }
+  return {};
+}
+
+Result<platform::OutputFile> PartialDownload::open(std::uint64_t offset, const std::string& url,
+                                                   const std::string& validator, std::uint64_t total) {
+  record_.url = url;
+  record_.validator = validator;
+  record_.total = total;
+  record_.bytes = offset;
+  offset_ = offset;
+  TRY(write_record(record_path_, record_));
+  return platform::OutputFile::continue_at(data_, offset);
+}
+
+void PartialDownload::keep(std::uint64_t bytes) {
+  offset_ = std::min(bytes, size_of(data_));
+  record_.bytes = offset_;
+  // A record that cannot be written leaves the previous one, and the file's
+  // length still says how far the bytes reach.
+  (void)write_record(record_path_, record_);
+}
+
+void PartialDownload::discard() {
+  offset_ = 0;
+  remove_pair(data_);
+}
+
+Result<void> PartialDownload::commit(const fs::path& target) {
+  TRY(platform::replace_file(data_, target));
+  std::error_code ignored;
+  fs::remove(record_path_, ignored);
+  offset_ = 0;
+  return {};
+}
+
+std::optional<PartialState> find_partial_state(const fs::path& app_folder) {
+  std::optional<PartialState> best;
+  for (const fs::path& data : partial_data_paths(app_folder)) {
+    const auto record = read_record(fs::path(data) += std::string(kRecordSuffix));
+    if (!record) continue;
+    std::uint64_t downloaded = size_of(data);
+    if (record->total != 0) downloaded = std::min(downloaded, record->total);
+    if (downloaded == 0 || (best && best->downloaded >= downloaded)) continue;
+    best = PartialState{record->file_name, record->sha256, downloaded, record->total};
+  }
+  return best;
+}
+
+void remove_partials(const fs::path& app_folder) {
+  for (const fs::path& data : partial_data_paths(app_folder)) remove_pair(data);
+}
+
+}  // namespace corvane
