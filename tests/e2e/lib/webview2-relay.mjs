@@ -116,6 +116,11 @@ class Relay {
     this.#send({ event: 'close-window' });
   }
 
+  // Ends the page's renderer the way a crash does.
+  crashRenderer() {
+    return this.#page('Page.crash').catch(() => {});
+  }
+
   async #startBrowser(profileDir) {
     const out = openSync(this.logFile, 'a');
     this.browser = spawn(
@@ -385,10 +390,6 @@ class Relay {
         // browser: closing it lets Chromium write its profile out.
         this.stopping = true;
         await this.#cdp('Browser.close').catch(() => {});
-        return {};
-      case 'crash-renderer':
-        // Page.crash makes the renderer end the way a crash does.
-        this.#page('Page.crash').catch(() => {});
         return {};
       default:
         return { error: `unknown operation ${op.op}` };

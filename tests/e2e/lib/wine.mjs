@@ -123,13 +123,27 @@ export class WineLauncher extends Launcher {
     const port = await freePort();
     const logFile = openSync(join(this.profile.root, 'chromedriver.log'), 'a');
     this.driverProcess = spawn('chromedriver', [`--port=${port}`], { stdio: ['ignore', logFile, logFile] });
-    const server = `http://127.0.0.1:${port}`;
-    await waitFor(() => fetch(`${server}/status`).then((r) => r.ok, () => false), 'chromedriver');
+    this.driverServer = `http://127.0.0.1:${port}`;
+    await waitFor(() => fetch(`${this.driverServer}/status`).then((r) => r.ok, () => false), 'chromedriver');
+    await this.#attach();
+  }
+
+  async #attach() {
     const caps = new Capabilities({
       browserName: 'chrome',
+      // The launcher decides what the page loads and when; the driver waits
+      // for nothing after a click (a navigation the launcher cancels never ends).
+      pageLoadStrategy: 'none',
       'goog:chromeOptions': { debuggerAddress: this.relay.debuggerAddress },
     });
-    this.driver = await WebDriver.createSession(new Executor(new HttpClient(server)), caps);
+    this.driver = await WebDriver.createSession(new Executor(new HttpClient(this.driverServer)), caps);
+  }
+
+  // A new WebDriver session on the same page: chromedriver gives up on a
+  // page whose renderer crashed, even once the launcher has reloaded it.
+  async reattach() {
+    await this.driver.quit().catch(() => {});
+    await this.#attach();
   }
 
   async exitStatus(timeoutMs = 20000) {

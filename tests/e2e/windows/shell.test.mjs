@@ -1,0 +1,93 @@
+// The Windows window shell with a real engine behind WebView2's interfaces
+// (the stand-in runtime and Chromium): what only the Windows shell decides.
+// Runs in the Windows end-to-end suite only (CORVANE_E2E_TARGET=windows).
+import assert from 'node:assert/strict';
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { signIn } from '../lib/flows.mjs';
+import { By, waitFor } from '../lib/launcher.mjs';
+import { startDemoService } from '../lib/stack.mjs';
+import { WineLauncher, WineProfile } from '../lib/wine.mjs';
+
+let stack;
+before(async () => {
+  stack = await startDemoService();
+});
+after(async () => {
+  await stack?.service.close();
+});
+
+const standinLog = (profile) => (existsSync(profile.standinLog) ? readFileSync(profile.standinLog, 'utf8') : '');
+const logged = (profile, line) => waitFor(() => standinLog(profile).includes(line), `the stand-in to log "${line}"`);
+
+test('closing the window ends corvane.exe with status 0, after the web view was closed and released; its profile is in Local AppData', async () => {
+  const profile = new WineProfile('close');
+  const launcher = await WineLauncher.open(profile);
+  try {
+    await launcher.waitText('Sign in with Google');
+    assert.ok(existsSync(join(profile.webViewFolder, 'EBWebView', 'Local State')), 'Chromium keeps the profile there');
+  } finally {
+    await launcher.close();
+    profile.endPrograms();
+  }
+  assert.equal(launcher.closeStatus, 0);
+  const log = standinLog(profile);
+  assert.match(log, /controller 1 closed, parent window alive/);
+  assert.match(log, /exit: no stand-in objects left/);
+  assert.doesNotMatch(log, /fault:/);
+});
+
+test('the page stays the page: scripts cannot navigate it away, open windows or close it; links the user follows go to the browser', async () => {
+  const profile = new WineProfile('page');
+  const launcher = await WineLauncher.open(profile);
+  try {
+    await launcher.waitText('Sign in with Google');
+
+    await launcher.script("location.href = 'https://example.invalid/elsewhere'");
+    await logged(profile, 'navigation cancelled https://example.invalid/elsewhere');
+    await launcher.script("window.open('https://example.com/popup')");
+    await logged(profile, 'new window https://example.com/popup: handled');
+    await launcher.script('window.close()');
+    await logged(profile, 'window.close() raised to 0 handlers');
+    assert.equal(await launcher.script('return location.origin'), 'https://corvane.invalid');
+
+    // Links the user clicks: one that opens a new window, one in place.
+    await launcher.script(`
+      for (const [text, href, target] of [['Help', 'https://example.com/help', '_blank'], ['Terms', 'https://example.com/terms', '']]) {
+        const a = document.createElement('a');
+        Object.assign(a, { href, target, textContent: text });
+        a.style.cssText = 'position:fixed;top:0;left:' + (text === 'Help' ? 0 : 100) + 'px;z-index:9;background:white';
+        document.body.append(a);
+      }`);
+    await (await launcher.find(By.linkText('Help'))).click();
+    await (await launcher.find(By.linkText('Terms'))).click();
+    await waitFor(() => profile.openedUrls.length === 2, 'the browser to be asked twice');
+    assert.deepEqual(profile.openedUrls.sort(), ['https://example.com/help', 'https://example.com/terms']);
+    await launcher.waitText('Sign in with Google');
+    assert.equal(await launcher.script('return location.origin'), 'https://corvane.invalid');
+    assert.doesNotMatch(standinLog(profile), /fault:/);
+  } finally {
+    await launcher.close();
+    profile.endPrograms();
+  }
+});
+
+test('after the renderer crashes the page is loaded again and comes back signed in', async () => {
+  const profile = new WineProfile('crash');
+  const launcher = await WineLauncher.open(profile);
+  try {
+    await signIn(launcher, stack.email, stack.password);
+    await launcher.relay.crashRenderer();
+    await logged(profile, 'renderer exited');
+    await logged(profile, 'reload https://corvane.invalid/');
+    await launcher.reattach();
+    await launcher.waitText('All apps');
+    await launcher.screenshot('30-after-renderer-crash');
+  } finally {
+    await launcher.close();
+    profile.endPrograms();
+  }
+  assert.equal(launcher.closeStatus, 0);
+});
