@@ -8,9 +8,9 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include "com.h"
-
 #include <map>
+
+#include "com.h"
 
 namespace standin::engine {
 namespace {
@@ -91,7 +91,8 @@ LRESULT CALLBACK link_procedure(HWND window, UINT message, WPARAM wparam, LPARAM
 
 bool send_all(std::string_view bytes) {
   while (!bytes.empty()) {
-    const int sent = ::send(link, bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 20)), 0);
+    const int sent =
+        ::send(link, bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 20)), 0);
     if (sent > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(sent));
       continue;
@@ -176,14 +177,16 @@ std::string base64(std::string_view bytes) {
   std::size_t i = 0;
   for (; i + 2 < bytes.size(); i += 3) {
     const unsigned n = (static_cast<unsigned char>(bytes[i]) << 16) |
-                       (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
+                       (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                       static_cast<unsigned char>(bytes[i + 2]);
     out += {kDigits[n >> 18], kDigits[(n >> 12) & 63], kDigits[(n >> 6) & 63], kDigits[n & 63]};
   }
   if (i + 1 == bytes.size()) {
     const unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
     out += {kDigits[n >> 18], kDigits[(n >> 12) & 63], '=', '='};
   } else if (i + 2 == bytes.size()) {
-    const unsigned n = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+    const unsigned n =
+        (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
     out += {kDigits[n >> 18], kDigits[(n >> 12) & 63], kDigits[(n >> 6) & 63], '='};
   }
   return out;

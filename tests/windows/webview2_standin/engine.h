@@ -7,9 +7,8 @@
 // UI thread through the stand-in's message queue, as the runtime delivers
 // its events.
 #include <functional>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace standin::engine {
 

@@ -907,7 +907,6 @@ void run_next_step() {
   }
 }
 
-
 // ---------------------------------------------------------------- the engine
 //
 // With a relay named (CORVANE_STANDIN_RELAY), Chromium does the web view's
@@ -920,10 +919,10 @@ void run_next_step() {
 // raises ContentLoading.
 
 COREWEBVIEW2_WEB_RESOURCE_CONTEXT context_of(const std::string& type) {
-  static const char* const kTypes[] = {"",     "Document",    "Stylesheet", "Image",           "Media",
-                                       "Font", "Script",      "XHR",        "Fetch",           "TextTrack",
-                                       "EventSource", "WebSocket", "Manifest", "SignedExchange", "Ping",
-                                       "CSPViolationReport"};
+  static const char* const kTypes[] = {"",         "Document",       "Stylesheet",  "Image",
+                                       "Media",    "Font",           "Script",      "XHR",
+                                       "Fetch",    "TextTrack",      "EventSource", "WebSocket",
+                                       "Manifest", "SignedExchange", "Ping",        "CSPViolationReport"};
   for (int i = 1; i < static_cast<int>(std::size(kTypes)); ++i)
     if (type == kTypes[i]) return static_cast<COREWEBVIEW2_WEB_RESOURCE_CONTEXT>(i);
   return COREWEBVIEW2_WEB_RESOURCE_CONTEXT_OTHER;
@@ -976,7 +975,8 @@ std::optional<engine::Json> engine_answer(WebView* view, const std::wstring& uri
 
 void engine_request(WebView* view, const engine::Json& event) {
   const std::wstring uri = widen(event.value("url", std::string()));
-  engine::Json answer{{"op", "answer"}, {"request", event.value("request", std::string())}, {"action", "continue"}};
+  engine::Json answer{
+      {"op", "answer"}, {"request", event.value("request", std::string())}, {"action", "continue"}};
   if (event.value("main", false)) {
     const UINT64 id = ++view->navigation_id;
     auto* args = new NavigationStartingArgs(uri, event.value("user", false), id);
@@ -1013,10 +1013,12 @@ void engine_event(const engine::Json& event) {
     view->source = widen(event.value("url", std::string()));
     view->navigating = false;
     ++view->document;
-    log("document " + std::to_string(view->document) + " " + narrow(view->source) + (error ? " (error page)" : ""));
+    log("document " + std::to_string(view->document) + " " + narrow(view->source) +
+        (error ? " (error page)" : ""));
     auto* loading = new ContentLoadingArgs(error, view->navigation_id);
-    raise<ICoreWebView2ContentLoadingEventHandler>(view->content_loading, reinterpret_cast<ICoreWebView2*>(view),
-                                                   reinterpret_cast<ICoreWebView2ContentLoadingEventArgs*>(loading));
+    raise<ICoreWebView2ContentLoadingEventHandler>(
+        view->content_loading, reinterpret_cast<ICoreWebView2*>(view),
+        reinterpret_cast<ICoreWebView2ContentLoadingEventArgs*>(loading));
     release(loading);
   } else if (kind == "message") {
     std::optional<std::wstring> text;
@@ -1052,12 +1054,13 @@ void engine_event(const engine::Json& event) {
       static_cast<Environment*>(view->environment.get<Object>())->browser_alive = false;
       view->dead = true;
     }
-    auto* args = new ProcessFailedArgs(browser ? COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED
-                                               : COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
-                                       browser ? COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED
-                                               : COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
-    raise<ICoreWebView2ProcessFailedEventHandler>(view->process_failed, reinterpret_cast<ICoreWebView2*>(view),
-                                                  reinterpret_cast<ICoreWebView2ProcessFailedEventArgs*>(args));
+    auto* args = new ProcessFailedArgs(
+        browser ? COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED
+                : COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
+        browser ? COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED : COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
+    raise<ICoreWebView2ProcessFailedEventHandler>(
+        view->process_failed, reinterpret_cast<ICoreWebView2*>(view),
+        reinterpret_cast<ICoreWebView2ProcessFailedEventArgs*>(args));
     release(args);
   }
 }
@@ -1075,8 +1078,8 @@ bool engine_open(WebView* view) {
   // As the runtime does, the folder is made when it is missing.
   SHCreateDirectoryExW(nullptr, profile.c_str(), nullptr);
   using UnixName = char*(CDECL*)(LPCWSTR);
-  if (auto unix_name = reinterpret_cast<UnixName>(
-          reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")))) {
+  if (auto unix_name = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+          GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")))) {
     if (char* name = unix_name(profile.c_str())) {
       folder = name;
       HeapFree(GetProcessHeap(), 0, name);
@@ -1134,7 +1137,8 @@ HRESULT STDMETHODCALLTYPE view_add_script(
     engine::send({{"op", "add-script"}, {"source", narrow(javascript ? javascript : L"")}},
                  [hold, callback](const engine::Json& done) {
                    if (!callback) return;
-                   auto* added = callback.get<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>();
+                   auto* added =
+                       callback.get<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>();
                    const std::wstring name = widen(done.value("name", std::string()));
                    InHandler inside;
                    added->lpVtbl->Invoke(added, done.contains("error") ? E_FAIL : S_OK, name.c_str());
@@ -1193,7 +1197,8 @@ HRESULT STDMETHODCALLTYPE view_add_filter(void* p, LPCWSTR uri, COREWEBVIEW2_WEB
   view->filters.push_back(
       {uri ? uri : L"", context, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT});
   log("filter " + narrow(view->filters.back().uri) + " documents only");
-  if (engine_used(view)) engine::send({{"op", "filter"}, {"pattern", narrow(view->filters.back().uri)}, {"context", context}});
+  if (engine_used(view))
+    engine::send({{"op", "filter"}, {"pattern", narrow(view->filters.back().uri)}, {"context", context}});
   return S_OK;
 }
 HRESULT STDMETHODCALLTYPE view_add_filter_kinds(void* p, LPCWSTR uri,
@@ -1203,7 +1208,8 @@ HRESULT STDMETHODCALLTYPE view_add_filter_kinds(void* p, LPCWSTR uri,
   auto* view = self<WebView>(p);
   view->filters.push_back({uri ? uri : L"", context, kinds});
   log("filter " + narrow(view->filters.back().uri) + " source kinds " + hex(static_cast<HRESULT>(kinds)));
-  if (engine_used(view)) engine::send({{"op", "filter"}, {"pattern", narrow(view->filters.back().uri)}, {"context", context}});
+  if (engine_used(view))
+    engine::send({{"op", "filter"}, {"pattern", narrow(view->filters.back().uri)}, {"context", context}});
   return S_OK;
 }
 HRESULT STDMETHODCALLTYPE view_remove(void* p, EventRegistrationToken token) {
