@@ -19,7 +19,10 @@ import { Launcher, repoRoot } from './launcher.mjs';
 import { startRelay } from './webview2-relay.mjs';
 
 export const windowsBuild = process.env.CORVANE_WINDOWS_BUILD ?? join(repoRoot, 'build-windows');
-export const wineLauncherBinary = join(windowsBuild, 'tests', 'windows', 'with-standin', 'corvane.exe');
+// A corvane.exe with the stand-in WebView2Loader.dll in its folder: the
+// build's own (the build puts them together), or CORVANE_WINE_LAUNCHER.
+export const wineLauncherBinary =
+  process.env.CORVANE_WINE_LAUNCHER ?? join(windowsBuild, 'tests', 'windows', 'with-standin', 'corvane.exe');
 // The windowed stand-in app: it records its command line and ends.
 export const recorderBinary = join(windowsBuild, 'tests', 'windows', 'recorder.exe');
 
