@@ -96,14 +96,18 @@ class Relay {
     this.logFile = logFile;
     this.chromium = chromium;
     this.events = [];
-    // Settled once Chromium runs and its page is attached (the first "open").
+    this.#expectBrowser();
+  }
+
+  // `ready` settles once Chromium runs and its page is attached (at the
+  // first "open", and again at the first "open" after the browser ended).
+  #ready;
+  #expectBrowser() {
     this.ready = new Promise((resolve, reject) => {
       this.#ready = { resolve, reject };
     });
     this.ready.catch(() => {});
   }
-
-  #ready;
 
   async start() {
     this.server = createServer((socket) => this.#accept(socket));
@@ -114,6 +118,11 @@ class Relay {
   // Asks the launcher's window to close, as its close button would.
   closeWindow() {
     this.#send({ event: 'close-window' });
+  }
+
+  // Ends the browser process at once, as a crash would.
+  killBrowser() {
+    this.browser?.kill('SIGKILL');
   }
 
   // Ends the page's renderer the way a crash does.
@@ -166,10 +175,20 @@ class Relay {
       this.ws.once('error', reject);
     });
     this.ws.on('message', (data) => this.#fromBrowser(JSON.parse(data.toString())));
-    this.ws.on('close', () => {
+    const ws = this.ws;
+    this.closingBrowser = false;
+    ws.on('close', () => {
       for (const { reject } of this.#pending.values()) reject(new Error('the browser went away'));
       this.#pending.clear();
-      if (!this.stopping) this.#emit({ event: 'process-failed', kind: 'browser' });
+      if (this.ws !== ws) return;
+      this.ws = null;
+      this.#frames.clear();
+      this.#contexts.clear();
+      this.#scripts = [];
+      if (this.stopping || this.closingBrowser) return;
+      // The next web view gets a new browser.
+      this.#expectBrowser();
+      this.#emit({ event: 'process-failed', kind: 'browser' });
     });
     const { targetInfos } = await this.#cdp('Target.getTargets');
     const page = targetInfos.find((t) => t.type === 'page');
@@ -388,7 +407,8 @@ class Relay {
       case 'close':
         // The last web view of the environment is gone, and with it the
         // browser: closing it lets Chromium write its profile out.
-        this.stopping = true;
+        if (!this.ws) return {};
+        this.closingBrowser = true;
         await this.#cdp('Browser.close').catch(() => {});
         return {};
       default:

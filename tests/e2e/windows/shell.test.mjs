@@ -45,11 +45,14 @@ test('the page stays the page: scripts cannot navigate it away, open windows or 
   try {
     await launcher.waitText('Sign in with Google');
 
-    await launcher.script("location.href = 'https://example.invalid/elsewhere'");
+    // The page's own scripts do these, after the driver's call has returned
+    // (a driver waiting inside a call that opens a window can miss its answer).
+    const later = (body) => launcher.script(`setTimeout(() => { ${body} }, 0)`);
+    await later("location.href = 'https://example.invalid/elsewhere'");
     await logged(profile, 'navigation cancelled https://example.invalid/elsewhere');
-    await launcher.script("window.open('https://example.com/popup')");
+    await later("window.open('https://example.com/popup')");
     await logged(profile, 'new window https://example.com/popup: handled');
-    await launcher.script('window.close()');
+    await later('window.close()');
     await logged(profile, 'window.close() raised to 0 handlers');
     assert.equal(await launcher.script('return location.origin'), 'https://corvane.invalid');
 
@@ -90,4 +93,25 @@ test('after the renderer crashes the page is loaded again and comes back signed 
     profile.endPrograms();
   }
   assert.equal(launcher.closeStatus, 0);
+});
+
+test('after the browser process ends, a new environment and web view open the page again', async () => {
+  const profile = new WineProfile('browser-exit');
+  const launcher = await WineLauncher.open(profile);
+  try {
+    await launcher.waitText('Sign in with Google');
+    launcher.relay.killBrowser();
+    await logged(profile, 'browser process exited');
+    await logged(profile, 'controller 2 created');
+    await launcher.relay.ready;
+    await launcher.reattach();
+    await launcher.waitText('Sign in with Google');
+    assert.match(standinLog(profile), /environment 2 data folder/);
+    await launcher.screenshot('31-after-browser-exit');
+  } finally {
+    await launcher.close();
+    profile.endPrograms();
+  }
+  assert.equal(launcher.closeStatus, 0);
+  assert.doesNotMatch(standinLog(profile), /fault:/);
 });
