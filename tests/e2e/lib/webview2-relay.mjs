@@ -277,16 +277,19 @@ class Relay {
         if (params.name !== BINDING) break;
         const frame = this.#contexts.get(params.executionContextId);
         if (frame !== this.mainFrame) break;
+        // The binding is the page's to call: anything but what the
+        // chrome.webview script sends is dropped.
         let payload;
+        let value;
         try {
           payload = JSON.parse(params.payload);
+          if (payload.kind === 'message') value = JSON.parse(payload.json);
         } catch {
           break;
         }
         if (payload.kind === 'close') {
           this.#emit({ event: 'window-close' });
         } else if (payload.kind === 'message' && typeof payload.json === 'string') {
-          const value = JSON.parse(payload.json);
           const event = { event: 'message', source: this.#frames.get(frame) ?? '', json: payload.json };
           if (typeof value === 'string') event.text = value;
           this.#emit(event);
@@ -328,7 +331,15 @@ class Relay {
       while ((end = this.#buffer.indexOf('\n')) >= 0) {
         const line = this.#buffer.slice(0, end);
         this.#buffer = this.#buffer.slice(end + 1);
-        if (line) this.#queue = this.#queue.then(() => this.#operation(JSON.parse(line)));
+        if (!line) continue;
+        let op;
+        try {
+          op = JSON.parse(line);
+        } catch {
+          console.error(`relay: not JSON from the stand-in: ${line.slice(0, 80)}`);
+          continue;
+        }
+        this.#queue = this.#queue.then(() => this.#operation(op));
       }
     });
     socket.on('close', () => {
