@@ -261,6 +261,7 @@ class Relay {
         break;
       case 'Page.frameNavigated':
         this.#frames.set(params.frame.id, params.frame.url);
+        if (!params.frame.parentId) this.crashed = false;
         // The blank page a web view starts with is no navigation of the launcher's.
         if (!params.frame.parentId && params.frame.url !== 'about:blank') {
           this.#emit({
@@ -300,6 +301,7 @@ class Relay {
         this.#emit({ event: 'new-window', url: params.url, user: params.userGesture });
         break;
       case 'Inspector.targetCrashed':
+        this.crashed = true;
         this.#emit({ event: 'process-failed', kind: 'renderer' });
         break;
       default:
@@ -395,9 +397,14 @@ class Relay {
       case 'navigate':
         this.#page('Page.navigate', { url: op.url }).catch(() => {});
         return {};
-      case 'reload':
-        this.#page('Page.reload').catch(() => {});
+      case 'reload': {
+        // A crashed page is loaded again by navigating to its address: a
+        // reload can be lost while the crashed renderer is being replaced.
+        const url = this.#frames.get(this.mainFrame);
+        if (this.crashed && url) this.#page('Page.navigate', { url }).catch(() => {});
+        else this.#page('Page.reload').catch(() => {});
         return {};
+      }
       case 'execute': {
         const result = await this.#page('Runtime.evaluate', { expression: op.source, returnByValue: true });
         if (result.exceptionDetails) return { json: 'null', error: result.exceptionDetails.text };

@@ -139,7 +139,13 @@ export class WineLauncher extends Launcher {
       pageLoadStrategy: 'none',
       'goog:chromeOptions': { debuggerAddress: this.relay.debuggerAddress },
     });
-    this.driver = await WebDriver.createSession(new Executor(new HttpClient(this.driverServer)), caps);
+    let timer;
+    this.driver = await Promise.race([
+      WebDriver.createSession(new Executor(new HttpClient(this.driverServer)), caps),
+      new Promise((_, reject) => {
+        timer = setTimeout(() => reject(new Error('chromedriver did not attach within 60 s')), 60000);
+      }),
+    ]).finally(() => clearTimeout(timer));
   }
 
   // A new WebDriver session on the same page: chromedriver gives up on a

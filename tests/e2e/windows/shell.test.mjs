@@ -11,6 +11,7 @@ import { By, waitFor } from '../lib/launcher.mjs';
 import { startDemoService } from '../lib/stack.mjs';
 import { WineLauncher, WineProfile } from '../lib/wine.mjs';
 
+// Every test is bounded: a launcher or browser that stops answering fails it.
 let stack;
 before(async () => {
   stack = await startDemoService();
@@ -22,7 +23,7 @@ after(async () => {
 const standinLog = (profile) => (existsSync(profile.standinLog) ? readFileSync(profile.standinLog, 'utf8') : '');
 const logged = (profile, line) => waitFor(() => standinLog(profile).includes(line), `the stand-in to log "${line}"`);
 
-test('closing the window ends corvane.exe with status 0, after the web view was closed and released; its profile is in Local AppData', async () => {
+test('closing the window ends corvane.exe with status 0, after the web view was closed and released; its profile is in Local AppData', { timeout: 180000 }, async () => {
   const profile = new WineProfile('close');
   const launcher = await WineLauncher.open(profile);
   try {
@@ -39,7 +40,7 @@ test('closing the window ends corvane.exe with status 0, after the web view was 
   assert.doesNotMatch(log, /fault:/);
 });
 
-test('the page stays the page: scripts cannot navigate it away, open windows or close it; links the user follows go to the browser', async () => {
+test('the page stays the page: scripts cannot navigate it away, open windows or close it; links the user follows go to the browser', { timeout: 180000 }, async () => {
   const profile = new WineProfile('page');
   const launcher = await WineLauncher.open(profile);
   try {
@@ -77,7 +78,7 @@ test('the page stays the page: scripts cannot navigate it away, open windows or 
   }
 });
 
-test('after the renderer crashes the page is loaded again and comes back signed in', async () => {
+test('after the renderer crashes the page is loaded again and comes back signed in', { timeout: 180000 }, async () => {
   const profile = new WineProfile('crash');
   const launcher = await WineLauncher.open(profile);
   try {
@@ -95,7 +96,7 @@ test('after the renderer crashes the page is loaded again and comes back signed 
   assert.equal(launcher.closeStatus, 0);
 });
 
-test('after the browser process ends, a new environment and web view open the page again', async () => {
+test('after the browser process ends, a new environment and web view open the page again', { timeout: 180000 }, async () => {
   const profile = new WineProfile('browser-exit');
   const launcher = await WineLauncher.open(profile);
   try {
