@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 
 #include "test_support.h"
 
@@ -50,12 +49,6 @@ Outcome start_launcher() {
     CloseHandle(read_end);
     return outcome;
   }
-  std::thread reader([&] {
-    char buffer[512];
-    DWORD got = 0;
-    while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0)
-      outcome.error_output.append(buffer, got);
-  });
 
   HWND box = nullptr;
   outcome.box_shown = test::wait_until(
@@ -75,7 +68,17 @@ Outcome start_launcher() {
   GetExitCodeProcess(process.hProcess, &outcome.status);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  reader.join();
+  // What the launcher wrote is in the pipe once it has ended (one line, far
+  // below the pipe's buffer). The pipe is read up to what is there rather
+  // than to its end: Wine's desktop process, started by the launcher's
+  // first window, can inherit the write end and keep it open for ever.
+  DWORD available = 0;
+  while (PeekNamedPipe(read_end, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+    char buffer[512];
+    DWORD got = 0;
+    if (!ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) || got == 0) break;
+    outcome.error_output.append(buffer, got);
+  }
   CloseHandle(read_end);
   return outcome;
 }

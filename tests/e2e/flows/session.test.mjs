@@ -2,14 +2,13 @@
 // shared sign-in file; a second launch with a corvane://auth URL signs the
 // running window in; the Google button hands the browser the service's page.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { after, before, test } from 'node:test';
 
 import { signIn } from '../lib/flows.mjs';
-import { Launcher, launcherBinary, sleep, waitFor } from '../lib/launcher.mjs';
-import { Profile } from '../lib/profile.mjs';
+import { sleep, waitFor } from '../lib/launcher.mjs';
 import { SERVICE_ORIGIN, startDemoService } from '../lib/stack.mjs';
+import { Launcher, Profile, secondLaunch } from '../lib/target.mjs';
 
 let stack;
 before(async () => {
@@ -48,10 +47,7 @@ test('a second launch with a sign-in URL signs the running window in', async () 
   try {
     await launcher.waitText('Sign in with Google');
     const { token } = await stack.control('token', { email: stack.email });
-    const second = spawnSync(launcherBinary, [`corvane://auth?token=${encodeURIComponent(token)}`], {
-      env: profile.env,
-      timeout: 20000,
-    });
+    const second = secondLaunch(profile, [`corvane://auth?token=${encodeURIComponent(token)}`]);
     assert.equal(second.status, 0, `second launch ended with ${second.status}: ${second.stderr}`);
     await launcher.waitText('All apps');
     assert.equal(readSharedAuth(profile).token, token);

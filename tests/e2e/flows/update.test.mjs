@@ -8,14 +8,24 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { signIn } from '../lib/flows.mjs';
-import { Launcher, waitFor } from '../lib/launcher.mjs';
-import { Profile } from '../lib/profile.mjs';
+import { waitFor } from '../lib/launcher.mjs';
 import { startDemoService } from '../lib/stack.mjs';
+import { Launcher, onWindows, Profile } from '../lib/target.mjs';
+import { recorderBinary } from '../lib/wine.mjs';
 
 let stack;
 const profile = new Profile('update');
-const installerLog = join(profile.root, 'installer.log');
-const installer = Buffer.from(`#!/bin/sh\nprintf '%s\\n' "$*" > '${installerLog}'\n`);
+// The installer records its arguments: a shell script on Linux, the
+// windowed stand-in program (an .exe, as installers are) on Windows.
+const installerLog = onWindows ? profile.runsLog : join(profile.root, 'installer.log');
+const installer = onWindows
+  ? readFileSync(recorderBinary)
+  : Buffer.from(`#!/bin/sh\nprintf '%s\\n' "$*" > '${installerLog}'\n`);
+const release = (fields) => ({
+  ...fields,
+  fileBase64: installer.toString('base64'),
+  ...(onWindows ? { fileName: `Corvane_${fields.version}_x64-setup.exe` } : {}),
+});
 
 before(async () => {
   stack = await startDemoService();
@@ -26,7 +36,7 @@ after(async () => {
 });
 
 test('a newer release shows the banner, and What\'s new lists the changelog', async () => {
-  await stack.control('launcher-release', { version: '0.5.0', fileBase64: installer.toString('base64') });
+  await stack.control('launcher-release', release({ version: '0.5.0' }));
   const launcher = await Launcher.open(profile);
   try {
     await signIn(launcher, stack.email, stack.password);
@@ -45,11 +55,7 @@ test('a newer release shows the banner, and What\'s new lists the changelog', as
 });
 
 test('a minimum version above the running one requires the update, which ends the launcher with status 0', async () => {
-  await stack.control('launcher-release', {
-    version: '0.5.0',
-    minimumVersion: '0.5.0',
-    fileBase64: installer.toString('base64'),
-  });
+  await stack.control('launcher-release', release({ version: '0.5.0', minimumVersion: '0.5.0' }));
   const launcher = await Launcher.open(profile);
   try {
     await launcher.waitText('Update required');
@@ -65,7 +71,9 @@ test('a minimum version above the running one requires the update, which ends th
         return false;
       }
     }, 'the installer to run');
-    assert.match(readFileSync(installerLog, 'utf8'), /^\/P \/R \/UPDATE \/ARGS/);
+    const line = readFileSync(installerLog, 'utf8');
+    // Windows records the whole command line: the downloaded installer, then the arguments.
+    assert.match(line, onWindows ? /\.exe" \/P \/R \/UPDATE \/ARGS/ : /^\/P \/R \/UPDATE \/ARGS/);
   } finally {
     await launcher.close();
   }

@@ -102,7 +102,8 @@ export class Launcher {
   }
 
   async screenshot(name) {
-    mkdirSync(artifactsDir, { recursive: true });
+    const folder = this.artifactsDir ?? artifactsDir;
+    mkdirSync(folder, { recursive: true });
     // WebDriver takes the snapshot at the window's next paint, and the web view
     // (painting on the CPU) paints only when something changes: a single,
     // all but transparent pixel changes in every frame until the snapshot is
@@ -120,7 +121,7 @@ export class Launcher {
       return new Promise((r) => requestAnimationFrame(() => { tick(); requestAnimationFrame(() => r(true)); }));`);
     try {
       const png = await this.driver.takeScreenshot();
-      writeFileSync(join(artifactsDir, `${name}.png`), Buffer.from(png, 'base64'));
+      writeFileSync(join(folder, `${name}.png`), Buffer.from(png, 'base64'));
     } finally {
       await this.script('window.__corvaneShot?.remove(); delete window.__corvaneShot;');
     }

@@ -1,10 +1,14 @@
 // The demo service as the end-to-end flows use it: on the loopback origin the
 // launcher was built for, with its test controls on.
+import { createHash } from 'node:crypto';
+import { readFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { after, before } from 'node:test';
 
-import { Launcher, repoRoot } from './launcher.mjs';
-import { Profile } from './profile.mjs';
+import { repoRoot } from './launcher.mjs';
+import { Launcher, onWindows, Profile } from './target.mjs';
+import { recorderBinary } from './wine.mjs';
 
 export const SERVICE_ORIGIN = 'http://127.0.0.1:8787';
 
@@ -20,7 +24,42 @@ export async function startDemoService() {
     if (!res.ok) throw new Error(`control ${path} failed: ${res.status} ${await res.text()}`);
     return res.json();
   };
-  return { service, control, email: DEMO_EMAIL, password: DEMO_PASSWORD };
+  const stack = { service, control, email: DEMO_EMAIL, password: DEMO_PASSWORD };
+  if (onWindows) await publishWindowsApps(stack);
+  return stack;
+}
+
+// The demo apps are shell scripts, which Windows cannot start: under Wine
+// every app's release is the windowed stand-in app (it records how it was
+// started), under the file name the service gives it with ".exe", served
+// from a loopback server of the test's. The service's close ends it too.
+async function publishWindowsApps(stack) {
+  const bytes = readFileSync(recorderBinary);
+  const sha256 = createHash('sha256').update(bytes).digest('hex');
+  const files = createServer((req, res) => {
+    res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': bytes.length });
+    res.end(bytes);
+  });
+  await new Promise((resolve) => files.listen(0, '127.0.0.1', resolve));
+  const closeService = stack.service.close.bind(stack.service);
+  stack.service.close = async () => {
+    files.close();
+    files.closeAllConnections();
+    await closeService();
+  };
+  const { apps } = await (await fetch(`${SERVICE_ORIGIN}/api/apps`)).json();
+  for (const app of apps) {
+    for (const { platform, channel } of app.latest) {
+      const query = `platform=${platform}&channel=${channel}`;
+      const release = await (await fetch(`${SERVICE_ORIGIN}/api/apps/${app.slug}/latest?${query}`)).json();
+      const fileName = release.fileName.replace(/\.sh$/, '.exe');
+      const url = `http://127.0.0.1:${files.address().port}/${fileName}`;
+      await stack.control('app-release', {
+        slug: app.slug, version: release.version, platform, channel,
+        file: { url, sha256, size: bytes.length, fileName },
+      });
+    }
+  }
 }
 
 // One demo service and one launcher on the profile `name` for a whole test

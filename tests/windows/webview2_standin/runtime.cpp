@@ -29,9 +29,14 @@
 //                                  after another (comma-separated): renderer-exit, browser-exit, drop,
 //                                  link=<url>, script-navigation=<url>, new-window=<url>, window-close,
 //                                  probe, close
+//   CORVANE_STANDIN_RELAY          host:port of the relay to Chromium (tests/e2e/lib/webview2-relay.mjs):
+//                                  documents, scripts, messages and requests then run in the real engine
+//                                  (see "the engine" below); the steps above are not used then
 #include "com.h"
+#include "engine.h"
 // com.h brings windows.h, which commctrl.h needs first.
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -271,6 +276,7 @@ ContentLoadingArgs::ContentLoadingArgs(bool error, UINT64 navigation)
 struct NewWindowArgs : Object {
   std::wstring uri;
   BOOL handled = FALSE;
+  BOOL user = TRUE;
   explicit NewWindowArgs(std::wstring u);
 };
 HRESULT STDMETHODCALLTYPE window_get_uri(void* p, LPWSTR* out) {
@@ -285,8 +291,8 @@ HRESULT STDMETHODCALLTYPE window_get_handled(void* p, BOOL* out) {
   *out = self<NewWindowArgs>(p)->handled;
   return S_OK;
 }
-HRESULT STDMETHODCALLTYPE window_get_user(void*, BOOL* out) {
-  *out = TRUE;
+HRESULT STDMETHODCALLTYPE window_get_user(void* p, BOOL* out) {
+  *out = self<NewWindowArgs>(p)->user;
   return S_OK;
 }
 const ICoreWebView2NewWindowRequestedEventArgsVtbl* new_window_vtable() {
@@ -348,6 +354,48 @@ const IUnknownVtbl* unknown_vtable() {
   return &table;
 }
 NoArgs::NoArgs() : Object(unknown_vtable(), "WindowCloseRequestedEventArgs", {}, &destroy_as<NoArgs>) {}
+
+// What chrome.webview.postMessage sent: its JSON, and the text when it was a string.
+struct WebMessageArgs : Object {
+  std::wstring source;
+  std::wstring json;
+  std::optional<std::wstring> text;
+  WebMessageArgs(std::wstring from, std::wstring as_json, std::optional<std::wstring> as_text);
+};
+HRESULT STDMETHODCALLTYPE message_get_source(void* p, LPWSTR* out) {
+  *out = co_string(self<WebMessageArgs>(p)->source);
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE message_get_json(void* p, LPWSTR* out) {
+  *out = co_string(self<WebMessageArgs>(p)->json);
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE message_try_text(void* p, LPWSTR* out) {
+  const auto& text = self<WebMessageArgs>(p)->text;
+  // As the runtime does: E_INVALIDARG when the message is not a string.
+  if (!text) {
+    *out = nullptr;
+    return E_INVALIDARG;
+  }
+  *out = co_string(*text);
+  return S_OK;
+}
+const ICoreWebView2WebMessageReceivedEventArgsVtbl* web_message_vtable() {
+  static const auto table = [] {
+    auto t = new_vtable<ICoreWebView2WebMessageReceivedEventArgsVtbl>();
+    STANDIN_SET(t, get_Source, message_get_source);
+    STANDIN_SET(t, get_WebMessageAsJson, message_get_json);
+    STANDIN_SET(t, TryGetWebMessageAsString, message_try_text);
+    return t;
+  }();
+  return &table;
+}
+WebMessageArgs::WebMessageArgs(std::wstring from, std::wstring as_json, std::optional<std::wstring> as_text)
+    : Object(web_message_vtable(), "WebMessageReceivedEventArgs",
+             {&IID_ICoreWebView2WebMessageReceivedEventArgs}, &destroy_as<WebMessageArgs>),
+      source(std::move(from)),
+      json(std::move(as_json)),
+      text(std::move(as_text)) {}
 
 struct Request : Object {
   std::wstring uri;
@@ -514,6 +562,7 @@ struct Filter {
 struct Environment : Object {
   int number;
   bool browser_alive = true;
+  std::wstring data_folder;  // the user data folder the launcher asked for
   Environment(int n);
 };
 
@@ -582,6 +631,8 @@ std::vector<std::shared_ptr<PendingController>>& pending_controllers() {
 int environments_made = 0;
 int controllers_made = 0;
 WebView* current_view = nullptr;  // the web view the steps act on
+WebView* engine_view = nullptr;   // the web view Chromium's page belongs to (see "the engine")
+bool engine_used(WebView* view);
 
 void complete_controller(const std::shared_ptr<PendingController>& pending, HRESULT result,
                          Controller* made) {
@@ -738,6 +789,10 @@ void close_controller(Controller* controller, bool by_launcher) {
   web_view->closed = true;
   web_view->clear_subscriptions();
   if (current_view == web_view) current_view = nullptr;
+  if (engine_used(web_view)) {
+    engine::send({{"op", "close"}});
+    engine_view = nullptr;
+  }
   std::erase(controllers(), controller);
 }
 
@@ -852,6 +907,190 @@ void run_next_step() {
   }
 }
 
+// ---------------------------------------------------------------- the engine
+//
+// With a relay named (CORVANE_STANDIN_RELAY), Chromium does the web view's
+// work: the calls below go to it, and what it reports comes back as the
+// WebView2 events the runtime raises for the same things. A paused request
+// for the top-level document raises NavigationStarting (a cancel fails the
+// request, so the current document stays); a request a filter covers is
+// answered by the WebResourceRequested handlers, whose response stream is
+// read to its end as the runtime reads it; a committed top-level document
+// raises ContentLoading.
+
+COREWEBVIEW2_WEB_RESOURCE_CONTEXT context_of(const std::string& type) {
+  static const char* const kTypes[] = {"",         "Document",       "Stylesheet",  "Image",
+                                       "Media",    "Font",           "Script",      "XHR",
+                                       "Fetch",    "TextTrack",      "EventSource", "WebSocket",
+                                       "Manifest", "SignedExchange", "Ping",        "CSPViolationReport"};
+  for (int i = 1; i < static_cast<int>(std::size(kTypes)); ++i)
+    if (type == kTypes[i]) return static_cast<COREWEBVIEW2_WEB_RESOURCE_CONTEXT>(i);
+  return COREWEBVIEW2_WEB_RESOURCE_CONTEXT_OTHER;
+}
+
+// The handlers' answer to a request the filters cover, as the relay's
+// "fulfill" operation; nothing when no handler answered.
+std::optional<engine::Json> engine_answer(WebView* view, const std::wstring& uri,
+                                          COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
+  const std::wstring bare = uri.substr(0, uri.find(L'#'));
+  const bool covered = std::any_of(view->filters.begin(), view->filters.end(), [&](const Filter& filter) {
+    return (filter.context == COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL || filter.context == context) &&
+           (filter.kinds & COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT) != 0 &&
+           wildcard_match(filter.uri, bare);
+  });
+  if (!covered || view->resource_requested.handlers.empty()) return std::nullopt;
+  auto* args = new RequestArgs(bare, context);
+  Ref hold(args);
+  release(args);
+  raise<ICoreWebView2WebResourceRequestedEventHandler>(
+      view->resource_requested, reinterpret_cast<ICoreWebView2*>(view),
+      reinterpret_cast<ICoreWebView2WebResourceRequestedEventArgs*>(args));
+  if (!args->response) return std::nullopt;
+  auto* r = static_cast<Response*>(args->response.get<Object>());
+  std::string content;
+  if (auto* stream = r->content.get<IStream>()) {
+    char buffer[65536];
+    ULONG got = 0;
+    while (SUCCEEDED(stream->lpVtbl->Read(stream, buffer, sizeof buffer, &got)) && got > 0)
+      content.append(buffer, got);
+  }
+  engine::Json headers = engine::Json::array();
+  for (const auto& line : split(r->headers, L'\n')) {
+    std::wstring text = line;
+    if (!text.empty() && text.back() == L'\r') text.pop_back();
+    const auto colon = text.find(L':');
+    if (colon == std::wstring::npos) continue;
+    std::wstring value = text.substr(colon + 1);
+    value.erase(0, value.find_first_not_of(L' '));
+    headers.push_back({narrow(text.substr(0, colon)), narrow(value)});
+  }
+  log("answered " + narrow(bare) + ": " + std::to_string(r->status) + ", " + std::to_string(content.size()) +
+      " bytes");
+  return engine::Json{{"action", "fulfill"},
+                      {"status", r->status},
+                      {"reason", narrow(r->reason)},
+                      {"headers", headers},
+                      {"body", engine::base64(content)}};
+}
+
+void engine_request(WebView* view, const engine::Json& event) {
+  const std::wstring uri = widen(event.value("url", std::string()));
+  engine::Json answer{
+      {"op", "answer"}, {"request", event.value("request", std::string())}, {"action", "continue"}};
+  if (event.value("main", false)) {
+    const UINT64 id = ++view->navigation_id;
+    auto* args = new NavigationStartingArgs(uri, event.value("user", false), id);
+    Ref args_hold(args);
+    release(args);
+    raise<ICoreWebView2NavigationStartingEventHandler>(
+        view->navigation_starting, reinterpret_cast<ICoreWebView2*>(view),
+        reinterpret_cast<ICoreWebView2NavigationStartingEventArgs*>(args));
+    if (args->cancel) {
+      log("navigation cancelled " + narrow(uri));
+      answer["action"] = "fail";
+      engine::send(std::move(answer));
+      return;
+    }
+    view->navigating = true;
+  }
+  if (auto fulfilled = engine_answer(view, uri, context_of(event.value("type", std::string())))) {
+    answer.update(*fulfilled);
+  } else if (event.value("main", false)) {
+    log("document " + narrow(uri) + ": " + unanswered_outcome(uri));
+  }
+  engine::send(std::move(answer));
+}
+
+void engine_event(const engine::Json& event) {
+  WebView* view = engine_view;
+  if (!view || view->closed || view->dead) return;
+  Ref hold(view);
+  const std::string kind = event.value("event", std::string());
+  if (kind == "request") {
+    engine_request(view, event);
+  } else if (kind == "loading") {
+    const bool error = event.value("error", false);
+    view->source = widen(event.value("url", std::string()));
+    view->navigating = false;
+    ++view->document;
+    log("document " + std::to_string(view->document) + " " + narrow(view->source) +
+        (error ? " (error page)" : ""));
+    auto* loading = new ContentLoadingArgs(error, view->navigation_id);
+    raise<ICoreWebView2ContentLoadingEventHandler>(
+        view->content_loading, reinterpret_cast<ICoreWebView2*>(view),
+        reinterpret_cast<ICoreWebView2ContentLoadingEventArgs*>(loading));
+    release(loading);
+  } else if (kind == "message") {
+    std::optional<std::wstring> text;
+    if (event.contains("text")) text = widen(event["text"].get<std::string>());
+    auto* args = new WebMessageArgs(widen(event.value("source", std::string())),
+                                    widen(event.value("json", std::string())), std::move(text));
+    raise<ICoreWebView2WebMessageReceivedEventHandler>(
+        view->message_received, reinterpret_cast<ICoreWebView2*>(view),
+        reinterpret_cast<ICoreWebView2WebMessageReceivedEventArgs*>(args));
+    release(args);
+  } else if (kind == "new-window") {
+    auto* args = new NewWindowArgs(widen(event.value("url", std::string())));
+    args->user = event.value("user", false) ? TRUE : FALSE;
+    raise<ICoreWebView2NewWindowRequestedEventHandler>(
+        view->new_window, reinterpret_cast<ICoreWebView2*>(view),
+        reinterpret_cast<ICoreWebView2NewWindowRequestedEventArgs*>(args));
+    log("new window " + narrow(args->uri) + (args->handled ? ": handled" : ": not handled, closed"));
+    release(args);
+  } else if (kind == "close-window") {
+    // The test closes the window the way its close button does.
+    log("closing the window for the test");
+    PostMessageW(view->parent, WM_CLOSE, 0, 0);
+  } else if (kind == "window-close") {
+    auto* args = new NoArgs();
+    log("window.close() raised to " + std::to_string(view->close_requested.handlers.size()) + " handlers");
+    raise<ICoreWebView2WindowCloseRequestedEventHandler>(
+        view->close_requested, reinterpret_cast<ICoreWebView2*>(view), reinterpret_cast<IUnknown*>(args));
+    release(args);
+  } else if (kind == "process-failed") {
+    const bool browser = event.value("kind", std::string()) == "browser";
+    log(browser ? "browser process exited" : "renderer exited in document " + std::to_string(view->document));
+    if (browser) {
+      static_cast<Environment*>(view->environment.get<Object>())->browser_alive = false;
+      view->dead = true;
+    }
+    auto* args = new ProcessFailedArgs(
+        browser ? COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED
+                : COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
+        browser ? COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED : COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
+    raise<ICoreWebView2ProcessFailedEventHandler>(
+        view->process_failed, reinterpret_cast<ICoreWebView2*>(view),
+        reinterpret_cast<ICoreWebView2ProcessFailedEventArgs*>(args));
+    release(args);
+  }
+}
+
+// A new web view takes Chromium's page over; false when the relay is not there.
+bool engine_open(WebView* view) {
+  if (!engine::connect()) return false;
+  engine::on_event(engine_event);
+  engine_view = view;
+  // The runtime keeps its browser profile in EBWebView below the data
+  // folder; Chromium gets the same place, as a path on the Linux side.
+  std::string folder;
+  const std::wstring profile =
+      static_cast<Environment*>(view->environment.get<Object>())->data_folder + L"\\EBWebView";
+  // As the runtime does, the folder is made when it is missing.
+  SHCreateDirectoryExW(nullptr, profile.c_str(), nullptr);
+  using UnixName = char*(CDECL*)(LPCWSTR);
+  if (auto unix_name = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+          GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")))) {
+    if (char* name = unix_name(profile.c_str())) {
+      folder = name;
+      HeapFree(GetProcessHeap(), 0, name);
+    }
+  }
+  engine::send({{"op", "open"}, {"dataFolder", folder}});
+  return true;
+}
+
+bool engine_used(WebView* view) { return view == engine_view && view != nullptr; }
+
 // ---------------------------------------------------------------- web view
 
 HRESULT STDMETHODCALLTYPE view_get_settings(void* p, ICoreWebView2Settings** out) {
@@ -868,6 +1107,10 @@ HRESULT STDMETHODCALLTYPE view_navigate(void* p, LPCWSTR uri) {
   if (!view->usable("Navigate")) return kInvalidState;
   if (!uri) return E_INVALIDARG;
   close_if_asked(L"navigation", view->parent);
+  if (engine_used(view)) {
+    engine::send({{"op", "navigate"}, {"url", narrow(uri)}});
+    return S_OK;
+  }
   navigate(view, uri, false);
   return S_OK;
 }
@@ -875,6 +1118,10 @@ HRESULT STDMETHODCALLTYPE view_reload(void* p) {
   auto* view = self<WebView>(p);
   if (!view->usable("Reload")) return kInvalidState;
   log("reload " + narrow(view->source));
+  if (engine_used(view)) {
+    engine::send({{"op", "reload"}});
+    return S_OK;
+  }
   navigate(view, view->source, false);
   return S_OK;
 }
@@ -886,6 +1133,18 @@ HRESULT STDMETHODCALLTYPE view_add_script(
   const int id = static_cast<int>(view->document_scripts.size());
   close_if_asked(L"script", view->parent);
   Ref hold(view), callback(handler);
+  if (engine_used(view)) {
+    engine::send({{"op", "add-script"}, {"source", narrow(javascript ? javascript : L"")}},
+                 [hold, callback](const engine::Json& done) {
+                   if (!callback) return;
+                   auto* added =
+                       callback.get<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>();
+                   const std::wstring name = widen(done.value("name", std::string()));
+                   InHandler inside;
+                   added->lpVtbl->Invoke(added, done.contains("error") ? E_FAIL : S_OK, name.c_str());
+                 });
+    return S_OK;
+  }
   post([hold, callback, id] {
     if (!callback) return;
     auto* done = callback.get<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>();
@@ -899,6 +1158,18 @@ HRESULT STDMETHODCALLTYPE view_execute_script(void* p, LPCWSTR javascript,
                                               ICoreWebView2ExecuteScriptCompletedHandler* handler) {
   auto* view = self<WebView>(p);
   if (!view->usable("ExecuteScript")) return kInvalidState;
+  if (engine_used(view)) {
+    Ref callback(handler);
+    engine::send({{"op", "execute"}, {"source", narrow(javascript ? javascript : L"")}},
+                 [callback](const engine::Json& done) {
+                   if (!callback) return;
+                   auto* finished = callback.get<ICoreWebView2ExecuteScriptCompletedHandler>();
+                   const std::wstring json = widen(done.value("json", std::string("null")));
+                   InHandler inside;
+                   finished->lpVtbl->Invoke(finished, S_OK, json.c_str());
+                 });
+    return S_OK;
+  }
   send_to_document(view, L"script " + std::wstring(javascript ? javascript : L""));
   if (handler) {
     Ref callback(handler);
@@ -913,6 +1184,10 @@ HRESULT STDMETHODCALLTYPE view_execute_script(void* p, LPCWSTR javascript,
 HRESULT STDMETHODCALLTYPE view_post_json(void* p, LPCWSTR json) {
   auto* view = self<WebView>(p);
   if (!view->usable("PostWebMessageAsJson")) return kInvalidState;
+  if (engine_used(view)) {
+    engine::send({{"op", "post"}, {"json", narrow(json ? json : L"")}});
+    return S_OK;
+  }
   send_to_document(view, L"message " + std::wstring(json ? json : L""));
   return S_OK;
 }
@@ -922,6 +1197,8 @@ HRESULT STDMETHODCALLTYPE view_add_filter(void* p, LPCWSTR uri, COREWEBVIEW2_WEB
   view->filters.push_back(
       {uri ? uri : L"", context, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT});
   log("filter " + narrow(view->filters.back().uri) + " documents only");
+  if (engine_used(view))
+    engine::send({{"op", "filter"}, {"pattern", narrow(view->filters.back().uri)}, {"context", context}});
   return S_OK;
 }
 HRESULT STDMETHODCALLTYPE view_add_filter_kinds(void* p, LPCWSTR uri,
@@ -931,6 +1208,8 @@ HRESULT STDMETHODCALLTYPE view_add_filter_kinds(void* p, LPCWSTR uri,
   auto* view = self<WebView>(p);
   view->filters.push_back({uri ? uri : L"", context, kinds});
   log("filter " + narrow(view->filters.back().uri) + " source kinds " + hex(static_cast<HRESULT>(kinds)));
+  if (engine_used(view))
+    engine::send({{"op", "filter"}, {"pattern", narrow(view->filters.back().uri)}, {"context", context}});
   return S_OK;
 }
 HRESULT STDMETHODCALLTYPE view_remove(void* p, EventRegistrationToken token) {
@@ -1135,8 +1414,15 @@ HRESULT STDMETHODCALLTYPE environment_create_controller(
       return;
     }
     auto* env = pending->environment.get<Object>();
+    if (engine::wanted() && !engine::connect()) {
+      const HRESULT refused = HRESULT_FROM_WIN32(ERROR_CONNECTION_REFUSED);
+      log("controller creation failed: no engine (" + hex(refused) + ")");
+      complete_controller(pending, refused, nullptr);
+      return;
+    }
     auto* controller = new Controller(static_cast<Environment*>(env), pending->parent, ++controllers_made);
     controllers().push_back(controller);
+    if (engine::wanted()) engine_open(static_cast<WebView*>(controller->web_view.get<Object>()));
     log("controller " + std::to_string(controller->number) + " created");
     complete_controller(pending, S_OK, controller);
     release(controller);
@@ -1204,6 +1490,7 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2Enviro
     }
   }
   auto* environment = new Environment(++environments_made);
+  if (user_data_folder) environment->data_folder = user_data_folder;
   log("environment " + std::to_string(environment->number) + " data folder " +
       narrow(user_data_folder ? user_data_folder : L"(default)") + " target " + version);
   close_if_asked(L"environment", thread_window());
