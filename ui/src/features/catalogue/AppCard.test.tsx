@@ -3,18 +3,10 @@ import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { installStandinHost, type StandinControl } from '../../test/standinHost';
-import type { AppRecord, Release } from '../../lib/types';
 import { AppCard } from './AppCard';
 import { catalogueClient } from './client';
+import { notes, notesRelease as release, notesPath as path } from './testFixtures';
 
-const notes: AppRecord = {
-  id: 1,
-  slug: 'notes',
-  name: 'notes',
-  latest: [{ platform: 'WINDOWS', channel: 'STABLE', version: '2.0.0' }],
-};
-const release: Release = { url: 'http://svc/notes.exe', sha256: 'ab', fileName: 'notes.exe', version: '2.0.0' };
-const path = '/data/com.corvane.app/apps/notes/notes.exe';
 
 function deferred<T>() {
   let resolve!: (value: T) => void;

@@ -68,9 +68,20 @@ export function AppCard({ app, index }: AppCardProps) {
     finished: (installed) => {
       setRecord(installed);
       setKept(null);
+      setStopping(false);
     },
     failed: () => {
-      setError('Install failed');
+      // Pause and Cancel reach this download too, by the app's slug.
+      const asked = stopAsked.current;
+      stopAsked.current = null;
+      setStopping(false);
+      if (asked === 'cancel') {
+        setKept(null);
+        setNotice(`${app.name} download cancelled.`);
+        return;
+      }
+      if (asked === 'pause') setNotice(`${app.name} paused.`);
+      else setError('Install failed');
       void refreshKept();
     },
   });
@@ -194,8 +205,14 @@ export function AppCard({ app, index }: AppCardProps) {
         onInstall={() => void install()}
         onOpen={() => void open()}
         onUninstall={() => setConfirming(true)}
-        onPause={downloading ? () => void stop(true) : undefined}
-        onCancel={downloading ? () => void stop(false) : state.kind === 'paused' ? () => void discard() : undefined}
+        onPause={state.kind === 'downloading' ? () => void stop(true) : undefined}
+        onCancel={
+          state.kind === 'downloading'
+            ? () => void stop(false)
+            : state.kind === 'paused'
+              ? () => void discard()
+              : undefined
+        }
       />
       {error && (
         <p className="app-card-error" role="alert">

@@ -2,20 +2,13 @@ import { act, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
-import type { AppRecord, Release } from '../../lib/types';
 import { installStandinHost, type StandinControl } from '../../test/standinHost';
 import { AppCard } from './AppCard';
 import { catalogueClient } from './client';
+import { notes, notesRelease as release } from './testFixtures';
 
 // The card's Pause, Cancel and "Resume <pct>%", and its reconnecting line.
 
-const notes: AppRecord = {
-  id: 1,
-  slug: 'notes',
-  name: 'notes',
-  latest: [{ platform: 'WINDOWS', channel: 'STABLE', version: '2.0.0' }],
-};
-const release: Release = { url: 'http://svc/notes.exe', sha256: 'ab', fileName: 'notes.exe', version: '2.0.0' };
 
 function setup(kept: { pct: number; downloaded: number; total: number } | null = null) {
   const host = installStandinHost(window);
@@ -107,6 +100,30 @@ describe('AppCard pause and resume', () => {
     const card = screen.getByRole('article', { name: 'notes' });
     expect(await within(card).findByRole('button', { name: 'Open' }, { timeout: 3000 })).toBeInTheDocument();
     expect(within(card).queryByRole('button', { name: /Resume/ })).toBeNull();
+  });
+
+  it.each([
+    { button: 'Pause', keep: true, after: { role: 'button', name: 'Resume 30%' }, said: 'notes paused.' },
+    { button: 'Cancel', keep: false, after: { role: 'button', name: 'Install' }, said: 'notes download cancelled.' },
+  ])('$button reaches a download an earlier page started', async ({ button, keep, after, said }) => {
+    localStorage.setItem('cv_installing_notes', '2.0.0');
+    let state: unknown = { state: 'running', pct: 30 };
+    let partial: unknown = null;
+    const host = installStandinHost(window);
+    host.handle('partial_download', () => partial);
+    host.handle('download_state', () => state);
+    host.handle('cancel_download', (args) => {
+      partial = args.keep === true ? { pct: 30, downloaded: 30, total: 100 } : null;
+      state = { state: 'failed', error: args.keep === true ? 'Download paused' : 'Download cancelled' };
+      return true;
+    });
+    render(<AppCard app={notes} index={0} />);
+    const card = screen.getByRole('article', { name: 'notes' });
+    await userEvent.setup().click(await within(card).findByRole('button', { name: button }));
+    expect(called(host, 'cancel_download')).toEqual([{ slug: 'notes', keep }]);
+    expect(await within(card).findByRole(after.role, { name: after.name }, { timeout: 3000 })).toBeInTheDocument();
+    expect(within(card).queryByRole('alert')).toBeNull();
+    expect(within(card).getByRole('status')).toHaveTextContent(said);
   });
 
   it('says it is reconnecting until progress comes again', async () => {

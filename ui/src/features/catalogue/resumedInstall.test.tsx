@@ -2,19 +2,12 @@ import { render, screen, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it } from 'vitest';
 
 import type { DownloadState } from '../../lib/host';
-import type { AppRecord } from '../../lib/types';
 import { installStandinHost } from '../../test/standinHost';
 import { AppCard } from './AppCard';
+import { notes, notesPath as path } from './testFixtures';
 
 // The page was reloaded while the host downloaded version 2.0.0 of notes:
 // the mark the install left behind is all the new page has.
-const notes: AppRecord = {
-  id: 1,
-  slug: 'notes',
-  name: 'notes',
-  latest: [{ platform: 'WINDOWS', channel: 'STABLE', version: '2.0.0' }],
-};
-const path = '/data/com.corvane.app/apps/notes/notes.exe';
 
 function reloadedPage(states: (DownloadState | null)[]) {
   localStorage.setItem('cv_installing_notes', '2.0.0');
