@@ -8,25 +8,12 @@
 #include <thread>
 #include <vector>
 
+#include "delivery_script.h"
+
 namespace corvane::bridge {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The [name, payload] pairs a delivery script hands to __emit, in order.
-Json delivered(const std::string& script) {
-  const std::string one_head = "window.__CORVANE__ && window.__CORVANE__.__emit(";
-  const std::string tail = ");";
-  const std::string many_head = "window.__CORVANE__ && window.__CORVANE__.__emitAll(";
-  const auto inner = [&](const std::string& head) {
-    return script.substr(head.size(), script.size() - head.size() - tail.size());
-  };
-  if (!script.ends_with(tail)) return Json("not a delivery script: " + script);
-  if (script.starts_with(one_head)) return Json::parse("[[" + inner(one_head) + "]]");
-  // Many events travel as one JSON string holding the array of pairs.
-  if (script.starts_with(many_head)) return Json::parse(Json::parse(inner(many_head)).get<std::string>());
-  return Json("not a delivery script: " + script);
-}
 
 TEST(EventBatch, OneDeliveryTakesEveryQueuedEventInOrder) {
   EventBatch batch;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "delivery_script.h"
+
 namespace corvane::bridge {
 namespace {
 
@@ -128,14 +130,16 @@ TEST_F(HostTest, ProgressEventsJoinTheOtherEventsInOrder) {
   host->emit_progress({"quill", 3, 30, 1000});
   // Taken out with a reply, which sends every queued event ahead of itself.
   send(R"({"cmd":"app.version"})");
-  std::string delivered;
-  for (const auto& script : window.scripts) delivered += script;
-  EXPECT_EQ(delivered,
-            R"(window.__CORVANE__ && window.__CORVANE__.__emit("download-progress", )"
-            R"({"slug":"quill","pct":1,"downloaded":10,"total":1000});)"
-            R"(window.__CORVANE__ && window.__CORVANE__.__emitAll()"
-            R"("[[\"download-progress\",{\"slug\":\"quill\",\"pct\":2}],)"
-            R"([\"download-progress\",{\"slug\":\"quill\",\"pct\":3,\"downloaded\":30,\"total\":1000}]]");)");
+  Json delivered_events = Json::array();
+  for (const auto& script : window.scripts)
+    for (const auto& event : delivered(script)) delivered_events.push_back(event);
+  EXPECT_EQ(delivered_events,
+            Json::parse(R"([["download-progress",{"slug":"quill","pct":1,"downloaded":10,"total":1000}],)"
+                        R"(["download-progress",{"slug":"quill","pct":2}],)"
+                        R"(["download-progress",{"slug":"quill","pct":3,"downloaded":30,"total":1000}]])"));
+  // The progress event's own text is the one the Json path would write.
+  EXPECT_EQ(window.scripts.front(), R"(window.__CORVANE__ && window.__CORVANE__.__emit("download-progress", )"
+                                    R"({"slug":"quill","pct":1,"downloaded":10,"total":1000});)");
 }
 
 // The first event goes out at once; the next waits in the batch for the frame
