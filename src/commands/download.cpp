@@ -174,6 +174,12 @@ std::optional<StopKind> pause_before_retry(std::chrono::milliseconds pause, Stop
   return stop ? stop->requested() : std::nullopt;
 }
 
+// The call's answer to a stop the page asked for; a cancel drops the kept bytes.
+Result<std::string> stopped(StopKind kind, PartialDownload& partial) {
+  if (kind == StopKind::Cancel) partial.discard();
+  return fail(std::string(kind == StopKind::Cancel ? kDownloadCancelled : kDownloadPaused));
+}
+
 }  // namespace
 
 Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args,
@@ -202,10 +208,8 @@ Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args
     Attempt attempt{events, args, partial, options.stop, app_folder};
     const auto ended = attempt.run();
     if (ended) break;
-    if (const auto stop = options.stop ? options.stop->requested() : std::nullopt) {
-      if (*stop == StopKind::Cancel) partial.discard();
-      return fail(std::string(*stop == StopKind::Cancel ? kDownloadCancelled : kDownloadPaused));
-    }
+    if (const auto stop = options.stop ? options.stop->requested() : std::nullopt)
+      return stopped(*stop, partial);
     switch (ended.error().kind) {
       case End::Refused:
         partial.discard();
@@ -226,10 +230,7 @@ Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args
                                                     {"attempt", tried},
                                                     {"tries", tries},
                                                     {"seconds", (pause.count() + 999) / 1000}});
-          if (const auto stop = pause_before_retry(pause, options.stop)) {
-            if (*stop == StopKind::Cancel) partial.discard();
-            return fail(std::string(*stop == StopKind::Cancel ? kDownloadCancelled : kDownloadPaused));
-          }
+          if (const auto stop = pause_before_retry(pause, options.stop)) return stopped(*stop, partial);
           continue;
         }
         return fail(ended.error().text);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -20,11 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kRecordSuffix = ".json";
-
-std::string lower_ascii(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::optional<resume::PartialRecord> read_record(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -79,15 +73,9 @@ PartialDownload PartialDownload::find(const fs::path& app_folder, const std::str
   partial.data_ = app_folder / names.data;
   partial.record_path_ = app_folder / names.record;
   partial.record_.file_name = file_name;
-  partial.record_.sha256 = lower_ascii(sha256);
+  partial.record_.sha256 = resume::digest_key(sha256);
 
-  std::error_code ec;
-  for (fs::directory_iterator it(app_folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (platform::is_staged_name(it->path())) {
-      std::error_code ignored;
-      fs::remove(it->path(), ignored);
-    }
-  }
+  platform::remove_staged_files(app_folder);
   for (const fs::path& data : partial_data_paths(app_folder)) {
     if (data == partial.data_) continue;
     // A partial that a running download of another file of this app is
@@ -107,7 +95,7 @@ PartialDownload PartialDownload::find(const fs::path& app_folder, const std::str
   // Bytes are only trusted with a record of the same file and digest; the
   // file's own length says how far they reach (the record may lag behind
   // when the launcher ended without warning).
-  if (record && record->file_name == file_name && record->sha256 == lower_ascii(sha256) && on_disk > 0 &&
+  if (record && record->file_name == file_name && record->sha256 == partial.record_.sha256 && on_disk > 0 &&
       (record->total == 0 || on_disk <= record->total)) {
     partial.record_ = *record;
     partial.offset_ = on_disk;

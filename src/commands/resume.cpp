@@ -78,11 +78,13 @@ Result<PartialRecord> parse_record(std::string_view text) {
 
 PartialNames partial_names(std::string_view file_name, std::string_view sha256) {
   crypto::Sha256 hasher;
-  const std::string key = name_key(file_name) + '\n' + lower_ascii(sha256);
+  const std::string key = name_key(file_name) + '\n' + digest_key(sha256);
   hasher.update(std::span(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()));
   const std::string stem = std::string(kPrefix) + crypto::to_hex(hasher.finish()).substr(0, kNameDigits);
   return {stem + std::string(kDataSuffix), stem + std::string(kRecordSuffix)};
 }
+
+std::string digest_key(std::string_view sha256) { return lower_ascii(sha256); }
 
 bool is_partial_name(std::string_view name) {
   if (!name.starts_with(kPrefix)) return false;

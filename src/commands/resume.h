@@ -41,6 +41,8 @@ struct PartialNames {
   std::string record;
 };
 PartialNames partial_names(std::string_view file_name, std::string_view sha256);
+// The digest as records hold and compare it: lower case.
+std::string digest_key(std::string_view sha256);
 // Whether a folder entry is a partial file or a partial's record (of any
 // release file).
 bool is_partial_name(std::string_view name);
