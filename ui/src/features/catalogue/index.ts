@@ -3,3 +3,5 @@
 export { CataloguePage } from './CataloguePage';
 export type { CataloguePageProps } from './CataloguePage';
 export { readInstallRecord } from './installRecord';
+export { useCatalogue } from './useCatalogue';
+export type { Catalogue } from './useCatalogue';

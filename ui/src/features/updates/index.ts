@@ -3,6 +3,7 @@
 export { UpdateBanner, UpdateRequiredOverlay } from './UpdatePrompts';
 export type { UpdatePromptProps } from './UpdatePrompts';
 export { WhatsNewDialog } from './WhatsNewDialog';
+export { useRunningVersion } from './useRunningVersion';
 export { useUpdateOffer } from './useUpdateOffer';
 export type { UpdateOffer } from './useUpdateOffer';
 export { compareDottedVersions } from './versions';
