@@ -1,5 +1,5 @@
-// The shell's side of self-update: the prompts, their install action and the
-// changelog dialog.
+// The shell's side of self-update: the prompts, their install action, the
+// changelog dialog and the running launcher's version.
 export { UpdateBanner, UpdateRequiredOverlay } from './UpdatePrompts';
 export type { UpdatePromptProps } from './UpdatePrompts';
 export { WhatsNewDialog } from './WhatsNewDialog';
