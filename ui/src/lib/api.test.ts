@@ -103,32 +103,6 @@ describe('apiRequest', () => {
   });
 });
 
-describe('endpoint operations', () => {
-  it('send the documented requests', async () => {
-    await api.register('a@b.co', 'password1');
-    await api.changePassword('old-pass', 'new-pass1');
-    await api.fetchLatestRelease('my-app');
-    await api.fetchLatestRelease('x', 'LINUX', 'BETA');
-    expect(received.map((r) => [r.method, r.url, r.body])).toEqual([
-      ['POST', '/api/auth/register', '{"email":"a@b.co","password":"password1"}'],
-      ['POST', '/api/account/password', '{"currentPassword":"old-pass","newPassword":"new-pass1"}'],
-      ['GET', '/api/apps/my-app/latest?platform=WINDOWS&channel=STABLE', ''],
-      ['GET', '/api/apps/x/latest?platform=LINUX&channel=BETA', ''],
-    ]);
-  });
-
-  it('login reads the answer without storing it; a missing token or user reads as none', async () => {
-    tokens.setToken('kept');
-    answer(200, '{"token":"t-9","user":{"email":"a@b.co"}}');
-    expect(await api.login('a@b.co', 'pw')).toEqual({ token: 't-9', user: { email: 'a@b.co' } });
-    answer(200, '{"token":"","user":{"email":7}}');
-    expect(await api.login('a@b.co', 'pw')).toEqual({ token: null, user: null });
-    answer(401, '{"error":"Invalid email or password"}');
-    await expect(api.login('a@b.co', 'bad')).rejects.toThrow('Invalid email or password');
-    expect(tokens.getToken()).toBe('kept');
-  });
-});
-
 describe('token store', () => {
   it('mirrors every change to the host without waiting, and ignores a failing mirror', async () => {
     host.fail('save_shared_auth', 'disk full');

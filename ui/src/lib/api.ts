@@ -1,10 +1,9 @@
-// The service's API: one request operation, one operation per endpoint, and
-// the addresses of the service's two browser pages. (The launcher's public
-// update files are read by features/updates.)
+// The service's HTTPS JSON client: one request operation, its errors, and a
+// way to watch every answer. Each endpoint is called from the feature that
+// owns its data, in that feature's api/ folder (features/<name>/api/); the
+// launcher's public update files are read by features/updates/api.
 import { serviceBaseUrl } from './config';
-import { readUser } from './records';
 import { getToken } from './tokenStore';
-import type { AiUsage, Release, User } from './types';
 
 export class ApiError extends Error {
   readonly status: number;
@@ -99,49 +98,3 @@ export async function apiRequest<T = ResponseRecord>(path: string, options: Requ
   }
   return record as T;
 }
-
-const post = (path: string, fields: Record<string, unknown>) =>
-  apiRequest(path, { method: 'POST', body: JSON.stringify(fields) });
-
-// What a sign-in or sign-up answers. Neither stores the token: the session
-// does that, through the token guard, so that the newest sign-in wins.
-export interface SignInAnswer {
-  token: string | null;
-  user: User | null;
-}
-
-const readSignIn = (answer: ResponseRecord): SignInAnswer => ({
-  token: typeof answer.token === 'string' && answer.token !== '' ? answer.token : null,
-  user: readUser(answer.user),
-});
-
-export const login = async (email: string, password: string) => readSignIn(await post('/api/auth/login', { email, password }));
-
-export const register = async (email: string, password: string, name?: string) =>
-  readSignIn(await post('/api/auth/register', { email, password, name }));
-
-// The user the token belongs to (the held one, or the one given); null when
-// the answer names none that the page can read.
-export async function fetchCurrentUser(token?: string): Promise<User | null> {
-  const answer = await apiRequest('/api/auth/me', { token });
-  return readUser(answer.user);
-}
-
-export const fetchApps = () => apiRequest('/api/apps');
-
-// The slug is a URL-safe catalogue identifier and goes into the path as it is.
-export const fetchLatestRelease = (slug: string, platform = 'WINDOWS', channel = 'STABLE') =>
-  apiRequest<Release>(`/api/apps/${slug}/latest?platform=${platform}&channel=${channel}`);
-
-export async function changePassword(currentPassword: string, newPassword: string): Promise<void> {
-  await apiRequest('/api/account/password', {
-    method: 'POST',
-    body: JSON.stringify({ currentPassword, newPassword }),
-  });
-}
-
-export const fetchAiUsage = () => apiRequest<AiUsage>('/api/me/ai');
-
-// Pages of the service that the launcher opens in the default browser.
-export const googleSignInUrl = `${serviceBaseUrl}/api/auth/google?mode=launcher`;
-export const resetPasswordUrl = `${serviceBaseUrl}/reset-password`;

@@ -46,8 +46,8 @@ export interface CatalogueReading {
 
 // The catalogue answer's `apps` list. An answer without one (an empty body,
 // a page of HTML, `apps` of the wrong kind) cannot be read: null, which the
-// shell shows as a failure, never as an empty catalogue. Entries with an id
-// already seen are left out too (the grid keys cards by id).
+// catalogue page shows as a failure, never as an empty catalogue. Entries
+// with an id already seen are left out too (the grid keys cards by id).
 export function readCatalogue(answer: unknown): CatalogueReading | null {
   if (!isObject(answer) || !Array.isArray(answer.apps)) return null;
   const list = answer.apps as unknown[];

@@ -20,3 +20,31 @@ export async function startLoopback(handler: (req: IncomingMessage, res: ServerR
     close: () => new Promise<void>((resolve) => server.close(() => resolve())),
   };
 }
+
+export interface ReceivedRequest {
+  method: string;
+  url: string;
+  body: string;
+}
+
+// A loopback service that answers every request with the status and body last
+// set by `answer` (200 and `{}` at first) and keeps what it received, for
+// tests of the requests an endpoint operation sends.
+export async function startRecorder() {
+  const received: ReceivedRequest[] = [];
+  let next = { status: 200, body: '{}' };
+  const server = await startLoopback((req, res) => {
+    let body = '';
+    req.on('data', (chunk: Buffer) => (body += chunk.toString()));
+    req.on('end', () => {
+      received.push({ method: req.method ?? '', url: req.url ?? '', body });
+      res.writeHead(next.status, { 'Content-Type': 'application/json' });
+      res.end(next.body);
+    });
+  });
+  return {
+    ...server,
+    received,
+    answer: (status: number, body: string) => void (next = { status, body }),
+  };
+}

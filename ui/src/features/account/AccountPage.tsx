@@ -1,4 +1,4 @@
-import { changePassword } from '../../lib/api';
+import { changePassword } from './api/changePassword';
 import { AccountView } from './AccountView';
 
 export interface AccountPageProps {

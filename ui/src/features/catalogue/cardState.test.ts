@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
 import type { AppRecord, ReleaseSummary } from '../../lib/types';
-import { uninstallOutcome } from './actions';
+import { uninstallOutcome } from './api/uninstall';
 import { cardState, cardSubtitle, tileColour } from './cardState';
 import { readInstallRecord, writeInstallRecord } from './installRecord';
 

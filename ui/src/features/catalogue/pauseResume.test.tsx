@@ -4,7 +4,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { installStandinHost, type StandinControl } from '../../test/standinHost';
 import { AppCard } from './AppCard';
-import { catalogueClient } from './client';
+import { catalogueClient } from './api/client';
 import { notes, notesRelease as release } from './testFixtures';
 
 // The card's Pause, Cancel and "Resume <pct>%", and its reconnecting line.

@@ -1,7 +1,7 @@
 import { render, screen, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it } from 'vitest';
 
-import type { DownloadState } from '../../lib/host';
+import type { DownloadState } from './api/downloads';
 import { installStandinHost } from '../../test/standinHost';
 import { AppCard } from './AppCard';
 import { notes, notesPath as path } from './testFixtures';

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 
-import { downloadState } from '../../lib/host';
+import { downloadState } from './api/downloads';
 import { writeInstallRecord, type InstallRecord } from './installRecord';
 
 // An install whose page went away before the host answered: the window's web

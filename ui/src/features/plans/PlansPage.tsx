@@ -1,4 +1,4 @@
-import { fetchAiUsage } from '../../lib/api';
+import { fetchAiUsage } from './api/aiUsage';
 import { AiUsageView } from './AiUsageView';
 import './plans.css';
 

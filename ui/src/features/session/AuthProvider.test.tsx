@@ -13,6 +13,7 @@ let loginDelayMs = 0;
 let service: Awaited<ReturnType<typeof startLoopback>>;
 let session: typeof import('./index');
 let api: typeof import('../../lib/api');
+let signInApi: typeof import('./api/signIn');
 let tokens: typeof import('../../lib/tokenStore');
 let host: StandinControl;
 
@@ -41,6 +42,7 @@ beforeAll(async () => {
   pointPageAt(service.url);
   session = await import('./index');
   api = await import('../../lib/api');
+  signInApi = await import('./api/signIn');
   tokens = await import('../../lib/tokenStore');
 });
 afterAll(() => service.close());
@@ -94,12 +96,12 @@ describe('restoring the stored session', () => {
     // Nothing was known about the user; the session stands without an e-mail.
     expect(shown()).toBe('');
     outage = false;
-    await act(() => api.fetchApps());
+    await act(() => api.apiRequest('/api/apps'));
     await waitFor(() => expect(shown()).toBe('good-b@test'));
     expect(JSON.parse(localStorage.getItem('cv_user')!)).toEqual({ email: 'good-b@test' });
 
     tokens.setToken('revoked');
-    await expect(act(() => api.fetchAiUsage())).rejects.toThrow('Not signed in');
+    await expect(act(() => api.apiRequest('/api/me/ai'))).rejects.toThrow('Not signed in');
     await act(() => new Promise((r) => setTimeout(r, 50)));
     expect(shown()).toBe('good-b@test');
     expect(tokens.getToken()).toBe('revoked');
@@ -121,7 +123,7 @@ describe('restoring the stored session', () => {
     expect(shown()).toBe('known@test');
     expect(auth.sessionEnded).toBe(false);
     outage = false;
-    await act(() => api.fetchApps());
+    await act(() => api.apiRequest('/api/apps'));
     await waitFor(() => expect(shown()).toBe('none'));
     expect(auth.sessionEnded).toBe(true);
     expect(cleared()).toBe(true);
@@ -134,7 +136,7 @@ describe('the newest token wins', () => {
     loginDelayMs = 150;
     let password: Promise<void> = Promise.resolve();
     act(() => {
-      password = auth.signIn(() => api.login('a@test', 'password1'));
+      password = auth.signIn(() => signInApi.login('a@test', 'password1'));
     });
     act(() => host.emit('url-received', ['corvane://auth?token=good-url']));
     await waitFor(() => expect(shown()).toBe('good-url@test'));

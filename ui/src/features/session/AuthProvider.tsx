@@ -1,12 +1,13 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 
-import { watchAnswers, type SignInAnswer } from '../../lib/api';
-import { getCurrentUrls, listen, URL_RECEIVED } from '../../lib/host';
 import { claimTokenTicket, commitToken, getToken, setToken } from '../../lib/tokenStore';
 import type { User } from '../../lib/types';
+import { watchAnswers } from './api/serviceAnswers';
+import type { SignInAnswer } from './api/signIn';
+import { getCurrentUrls, listenForUrls } from './api/signInUrls';
+import { checkToken } from './api/tokenCheck';
 import { signInTokens } from './authUrls';
 import { forgetUser, knownUser, rememberUser } from './knownUser';
-import { checkToken } from './tokenCheck';
 
 export interface AuthState {
   user: User | null;
@@ -117,7 +118,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       .then(signInFromUrls)
       .catch(() => {});
     let unlisten: (() => Promise<void>) | null = null;
-    listen<string[]>(URL_RECEIVED, (urls) => void signInFromUrls(urls))
+    listenForUrls((urls) => void signInFromUrls(urls))
       .then((stop) => {
         if (live) unlisten = stop;
         else void stop().catch(() => {});

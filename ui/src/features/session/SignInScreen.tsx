@@ -4,10 +4,10 @@ import { Brand } from '../../components/Brand';
 import { useFocusOnArrival } from '../../components/useFocusOnArrival';
 import { TextButton } from '../../components/Button';
 import { ErrorLine, TextField } from '../../components/TextField';
-import { googleSignInUrl, login, register, resetPasswordUrl } from '../../lib/api';
 import { failureMessage } from '../../lib/errors';
-import { openUrl } from '../../lib/host';
 import { isTooShort } from '../../lib/passwords';
+import { googleSignInUrl, openInBrowser, resetPasswordUrl } from './api/browserPages';
+import { login, register } from './api/signIn';
 import { useAuth } from './AuthProvider';
 import { GoogleMark } from './GoogleMark';
 import './signIn.css';
@@ -15,10 +15,6 @@ import './signIn.css';
 type Mode = 'signin' | 'signup';
 // Which fields an error line speaks about: they are marked invalid.
 type ErrorFields = 'password' | 'confirm' | 'none';
-
-// Opening the browser is best effort: the sign-in comes back later as a
-// custom-scheme URL, and a browser that cannot be opened leaves nothing to do.
-const openInBrowser = (url: string) => void openUrl(url).catch(() => {});
 
 export function SignInScreen() {
   const { signIn, sessionEnded, dismissSessionEnded } = useAuth();

@@ -1,5 +1,5 @@
 import { formatChangelogDate } from '../../lib/format';
-import type { ChangelogEntry } from './changelog';
+import type { ChangelogEntry } from './api/changelog';
 
 export interface ChangelogTimelineProps {
   entries: ChangelogEntry[];

@@ -2,9 +2,9 @@ import { useEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 
 import { useModal } from '../../components/useModal';
-import { getVersion } from '../../lib/host';
+import { fetchChangelog, type ChangelogEntry } from './api/changelog';
+import { getVersion } from './api/runningVersion';
 import { ChangelogTimeline } from './ChangelogTimeline';
-import { fetchChangelog, type ChangelogEntry } from './changelog';
 import '../../components/dialog.css';
 import './updates.css';
 

@@ -1,5 +1,6 @@
-import { checkLauncherUpdate, downloadAndInstallUpdate, getVersion, type AvailableUpdate } from '../../lib/host';
-import { fetchLauncherFile } from './launcherFiles';
+import { fetchLauncherFile } from './api/launcherFiles';
+import { checkLauncherUpdate, downloadAndInstallUpdate, type AvailableUpdate } from './api/launcherUpdate';
+import { getVersion } from './api/runningVersion';
 import { compareDottedVersions } from './versions';
 
 export interface UpdateOffer {

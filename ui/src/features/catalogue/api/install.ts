@@ -3,16 +3,12 @@ import {
   DOWNLOAD_RECONNECTING,
   downloadAndRun,
   listen,
-  runFile,
-  uninstallApp,
   type DownloadProgress,
   type DownloadReconnecting,
-} from '../../lib/host';
+} from '../../../lib/host';
+import { writeInstallRecord, type InstallRecord } from '../installRecord';
+import { clearInstallMark, markInstallStarted } from '../resumedInstall';
 import { catalogueClient } from './client';
-import { readInstallRecord, removeInstallRecord, writeInstallRecord, type InstallRecord } from './installRecord';
-import { clearInstallMark, markInstallStarted } from './resumedInstall';
-
-export type RemoveOutcome = 'windows_uninstaller' | 'manual_needed' | 'removed';
 
 // Installs or updates an app: the release from the service, then the host's
 // download, digest check and start. The record is stored here, not in the
@@ -54,28 +50,4 @@ export async function installApp(
     stop().catch(() => undefined);
     stopReconnecting().catch(() => undefined);
   }
-}
-
-export async function openApp(slug: string): Promise<void> {
-  const record = readInstallRecord(slug);
-  if (!record) throw new Error('Not installed');
-  await runFile(record.path);
-}
-
-// A stored file that was itself an installer may have left the app installed
-// in Windows even after its folder is gone.
-const installerPath = /setup|install|\.msi$/i;
-
-export function uninstallOutcome(uninstallerStarted: boolean, recordPath: string): RemoveOutcome {
-  if (uninstallerStarted) return 'windows_uninstaller';
-  return installerPath.test(recordPath) ? 'manual_needed' : 'removed';
-}
-
-// When the host command fails the record stays, so the app still shows as
-// installed and can be uninstalled again.
-export async function removeApp(slug: string, name: string): Promise<RemoveOutcome> {
-  const record = readInstallRecord(slug);
-  const started = await uninstallApp(slug, name);
-  removeInstallRecord(slug);
-  return uninstallOutcome(started === true, record?.path ?? '');
 }

@@ -1,4 +1,4 @@
-import { serviceBaseUrl } from '../../lib/config';
+import { serviceBaseUrl } from '../../../lib/config';
 
 // The launcher's own update files lie under /launcher/ on the service. They are
 // public: a plain GET without the session token or extra headers. The status

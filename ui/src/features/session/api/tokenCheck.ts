@@ -1,10 +1,18 @@
 // Asking the service about a token. Only a 401 says that the token is not
 // valid; a network failure or any other status (a 5xx, say) says nothing
 // about it, and the session is kept.
-import { ApiError, fetchCurrentUser } from '../../lib/api';
-import type { User } from '../../lib/types';
+import { ApiError, apiRequest } from '../../../lib/api';
+import { readUser } from '../../../lib/records';
+import type { User } from '../../../lib/types';
 
 export type TokenCheck = { kind: 'valid'; user: User | null } | { kind: 'refused' } | { kind: 'unanswered' };
+
+// The user the token belongs to (the held one, or the one given); null when
+// the answer names none that the page can read.
+export async function fetchCurrentUser(token?: string): Promise<User | null> {
+  const answer = await apiRequest('/api/auth/me', { token });
+  return readUser(answer.user);
+}
 
 export const refusesToken = (status: number) => status === 401;
 

@@ -1,6 +1,6 @@
-import { fetchLatestRelease } from '../../lib/api';
-import { getToken } from '../../lib/tokenStore';
-import type { Release } from '../../lib/types';
+import { getToken } from '../../../lib/tokenStore';
+import type { Release } from '../../../lib/types';
+import { fetchLatestRelease } from './release';
 
 // What installing needs from the service client: the app's Windows stable
 // release and the session token. Gathered here so that tests can stand in for
