@@ -44,6 +44,12 @@ export default tseslint.config(
     },
   },
   {
+    // The bridge's scripts the host embeds (src/bridge/*.js): classic
+    // scripts, each declaring the one function the host calls.
+    files: ['src/bridge/**/*.js'],
+    languageOptions: { sourceType: 'script', globals: { ...globals.browser } },
+  },
+  {
     // The app composes features through their public index only.
     files: ['src/app/**/*.{ts,tsx}'],
     ignores: ['src/app/**/*.test.{ts,tsx}'],

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/event_batch.h"
 #include "commands/download.h"
 
 namespace {
@@ -24,21 +25,32 @@ long status_kib(const std::string& key) {
   return -1;
 }
 
-// Stands in for the window's event emitter: each event is serialised, as the
-// bridge does before handing it to the page (download-progress as text,
-// without a Json).
+// Stands in for the window's event emitter: each event goes into the
+// bridge's batch, and the delivery script is written once per frame interval,
+// as the window's thread would take it.
 class SerialisingSink : public corvane::EventSink {
  public:
-  void emit(std::string_view, const corvane::Json& payload) override {
-    bytes += payload.dump().size();
-    ++events;
+  void emit(std::string_view event, const corvane::Json& payload) override {
+    batch_.add(event, payload);
+    taken();
   }
   void emit_progress(const corvane::DownloadProgress& progress) override {
-    bytes += corvane::download_progress_text(progress).size();
-    ++events;
+    batch_.add_progress(progress);
+    taken();
   }
   std::uint64_t bytes = 0;
   std::uint64_t events = 0;
+
+ private:
+  void taken() {
+    ++events;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < corvane::bridge::EventBatch::kInterval) return;
+    last_ = now;
+    bytes += batch_.take_script().size();
+  }
+  corvane::bridge::EventBatch batch_;
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace
