@@ -1,7 +1,8 @@
 // One download_and_run of the given URL, as the launcher runs it, into the
 // data folder that XDG_DATA_HOME names. Prints the time taken and the
 // process's resident memory before the download and at its peak:
-// "<bytes> <seconds> <idle KiB> <peak KiB> <events>".
+// "<bytes> <seconds> <idle KiB> <peak KiB> <events> <script bytes>", the last
+// the size of the delivery scripts the events made.
 //
 // With --after-cut CUT_URL it first downloads CUT_URL, which the server cuts
 // short, so that the timed download resumes the half that was kept.
@@ -84,5 +85,5 @@ int main(int argc, char** argv) {
   }
   std::ifstream file(*result, std::ios::binary | std::ios::ate);
   std::cout << static_cast<long long>(file.tellg()) << ' ' << took.count() << ' ' << idle << ' '
-            << status_kib("VmHWM") << ' ' << sink.events << std::endl;
+            << status_kib("VmHWM") << ' ' << sink.events << ' ' << sink.bytes << std::endl;
 }

@@ -40,7 +40,7 @@ std::optional<std::chrono::milliseconds> EventBatch::add(std::string_view event,
   std::string text = to_json_text(payload);
   std::lock_guard lock(mutex_);
   if (runs_.empty() || runs_.back().progress || runs_.back().name != name) {
-    runs_.push_back(Run{.name = std::move(name)});
+    runs_.emplace_back().name = std::move(name);
   } else {
     runs_.back().payloads += ',';
   }
@@ -55,9 +55,11 @@ std::optional<std::chrono::milliseconds> EventBatch::add_progress(const Download
   if (runs_.empty() || !runs_.back().progress || runs_.back().slug != progress.slug) {
     // A new run: the only allocations, once per run rather than per event.
     static const std::string name = name_text(kDownloadProgressEvent);
-    Run run{.name = name, .progress = true, .slug = std::string(progress.slug)};
+    Run& run = runs_.emplace_back();
+    run.name = name;
+    run.progress = true;
+    run.slug = progress.slug;
     run.slug_text = to_json_text(Json(run.slug));
-    runs_.push_back(std::move(run));
   }
   Run& run = runs_.back();
   run.pct.add(progress.pct);
