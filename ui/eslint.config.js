@@ -48,6 +48,12 @@ export default tseslint.config(
     },
   },
   {
+    // The bridge's scripts the host embeds (src/bridge/*.js): classic
+    // scripts, each declaring the one function the host calls.
+    files: ['src/bridge/**/*.js'],
+    languageOptions: { sourceType: 'script', globals: { ...globals.browser } },
+  },
+  {
     // The app composes features through their public index only, and calls
     // neither the service nor the host itself: each call belongs to the
     // feature that owns its data.

@@ -10,7 +10,14 @@
 // With --hash-only it serves nothing: it times the launcher's SHA-256 over the
 // same bytes in memory on one thread and prints the seconds, the floor under
 // any download that checks the file as it arrives.
+//
+// With --write-only FILE it serves nothing either: it writes the same bytes to
+// FILE in 16 KiB pieces (the size libcurl hands a download), flushes the file
+// to the disk and prints the seconds: the floor under any download that must
+// be on the disk when it ends.
+#include <fcntl.h>
 #include <httplib.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -43,13 +50,42 @@ std::string file_digest(const std::string& block, std::uint64_t size) {
   return corvane::crypto::to_hex(hasher.finish());
 }
 
+// Writes `size` bytes of the file to `path` and flushes it; the seconds taken.
+double write_and_flush(const std::string& block, std::uint64_t size, const char* path) {
+  const auto start = std::chrono::steady_clock::now();
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+  constexpr std::uint64_t kPiece = 16 * 1024;
+  for (std::uint64_t written = 0; written < size;) {
+    const std::uint64_t at = written % block.size();
+    const std::uint64_t piece = std::min({kPiece, block.size() - at, size - written});
+    const ssize_t n = ::write(fd, block.data() + at, piece);
+    if (n <= 0) return ::close(fd), -1;
+    written += static_cast<std::uint64_t>(n);
+  }
+  if (::fsync(fd) != 0) return ::close(fd), -1;
+  ::close(fd);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return took.count();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool hash_only = argc > 1 && std::string_view(argv[1]) == "--hash-only";
-  const int size_arg = hash_only ? 2 : 1;
+  const bool write_only = argc > 2 && std::string_view(argv[1]) == "--write-only";
+  const int size_arg = hash_only ? 2 : write_only ? 3 : 1;
   const std::uint64_t size = argc > size_arg ? std::stoull(argv[size_arg]) : (1ull << 30);
   const std::string block = file_block();
+  if (write_only) {
+    const double seconds = write_and_flush(block, size, argv[2]);
+    if (seconds < 0) {
+      std::cerr << "cannot write " << argv[2] << "\n";
+      return 1;
+    }
+    std::cout << seconds << std::endl;
+    return 0;
+  }
 
   const auto start = std::chrono::steady_clock::now();
   const std::string digest = file_digest(block, size);

@@ -1,7 +1,8 @@
 // One download_and_run of the given URL, as the launcher runs it, into the
 // data folder that XDG_DATA_HOME names. Prints the time taken and the
 // process's resident memory before the download and at its peak:
-// "<bytes> <seconds> <idle KiB> <peak KiB> <events>".
+// "<bytes> <seconds> <idle KiB> <peak KiB> <events> <script bytes>", the last
+// the size of the delivery scripts the events made.
 //
 // With --after-cut CUT_URL it first downloads CUT_URL, which the server cuts
 // short, so that the timed download resumes the half that was kept.
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/event_batch.h"
 #include "commands/download.h"
 
 namespace {
@@ -24,21 +26,32 @@ long status_kib(const std::string& key) {
   return -1;
 }
 
-// Stands in for the window's event emitter: each event is serialised, as the
-// bridge does before handing it to the page (download-progress as text,
-// without a Json).
+// Stands in for the window's event emitter: each event goes into the
+// bridge's batch, and the delivery script is written once per frame interval,
+// as the window's thread would take it.
 class SerialisingSink : public corvane::EventSink {
  public:
-  void emit(std::string_view, const corvane::Json& payload) override {
-    bytes += payload.dump().size();
-    ++events;
+  void emit(std::string_view event, const corvane::Json& payload) override {
+    batch_.add(event, payload);
+    taken();
   }
   void emit_progress(const corvane::DownloadProgress& progress) override {
-    bytes += corvane::download_progress_text(progress).size();
-    ++events;
+    batch_.add_progress(progress);
+    taken();
   }
   std::uint64_t bytes = 0;
   std::uint64_t events = 0;
+
+ private:
+  void taken() {
+    ++events;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < corvane::bridge::EventBatch::kInterval) return;
+    last_ = now;
+    bytes += batch_.take_script().size();
+  }
+  corvane::bridge::EventBatch batch_;
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace
@@ -72,5 +85,5 @@ int main(int argc, char** argv) {
   }
   std::ifstream file(*result, std::ios::binary | std::ios::ate);
   std::cout << static_cast<long long>(file.tellg()) << ' ' << took.count() << ' ' << idle << ' '
-            << status_kib("VmHWM") << ' ' << sink.events << std::endl;
+            << status_kib("VmHWM") << ' ' << sink.events << ' ' << sink.bytes << std::endl;
 }

@@ -9,19 +9,25 @@
 // animation frames (a requestAnimationFrame probe). A listener of its own
 // also checks that every download-progress event reaches the page, in order.
 // Each run also times the launcher's SHA-256 alone over the same bytes: the
-// floor under the install, since the launcher checks what it receives.
+// floor under the install, since the launcher checks what it receives; and
+// the disk alone writing and flushing the same bytes: the floor under an
+// install whose file must be on the disk before it replaces anything.
+// BENCH_INSTALL_BEFORE names a second launcher build, signed in beside the
+// first in a profile of its own and installing right after it in every run,
+// so that two builds compare under the same load.
 import { spawn, spawnSync } from 'node:child_process';
 import { readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 
 import { cardButton, signIn } from '../../tests/e2e/lib/flows.mjs';
-import { Launcher, repoRoot, sleep, waitFor } from '../../tests/e2e/lib/launcher.mjs';
+import { Launcher, launcherBinary, repoRoot, sleep, waitFor } from '../../tests/e2e/lib/launcher.mjs';
 import { Profile } from '../../tests/e2e/lib/profile.mjs';
 import { startDemoService } from '../../tests/e2e/lib/stack.mjs';
 
 const SIZE = Number(process.env.BENCH_INSTALL_BYTES ?? 1024 ** 3);
 const RUNS = Number(process.env.BENCH_RUNS ?? 3);
+const BEFORE = process.env.BENCH_INSTALL_BEFORE ?? '';
 const APP = 'Quill Notes';
 const SLUG = 'quill';
 const TICKS = Number(spawnSync('getconf', ['CLK_TCK']).stdout.toString().trim() || 100);
@@ -42,6 +48,14 @@ const FILE_SERVER = join(repoRoot, 'build/bench/download/bench_download_server')
 function hashOnlySeconds() {
   const run = spawnSync(FILE_SERVER, ['--hash-only', String(SIZE)]);
   if (run.status !== 0) throw new Error('the hash-only run failed');
+  return Number(run.stdout.toString().trim());
+}
+
+// Seconds the disk takes to write the file's bytes and flush them.
+function diskSeconds(file) {
+  const run = spawnSync(FILE_SERVER, ['--write-only', file, String(SIZE)]);
+  rmSync(file, { force: true });
+  if (run.status !== 0) throw new Error('the write-only run failed');
   return Number(run.stdout.toString().trim());
 }
 
@@ -199,31 +213,46 @@ step('starting the file server (it hashes the file first)');
 const files = await startFileServer();
 step('starting the demo service');
 const stack = await startDemoService();
-const profile = new Profile('bench-install');
-let launcher;
+const sides = [];
+
+// One launcher build, signed in, with its processes.
+async function openSide(name, binary) {
+  const profile = new Profile(`bench-install-${name}`);
+  const side = { name, binary, profile, rows: [] };
+  sides.push(side);
+  step(`starting the launcher (${name}: ${binary})`);
+  side.launcher = await Launcher.open(profile, { binary });
+  await side.launcher.driver.manage().setTimeouts({ script: INSTALL_BOUND_MS + 60000 });
+  step(`signing in (${name})`);
+  await signIn(side.launcher, stack.email, stack.password);
+  await cardButton(side.launcher, APP, 'Install');
+  const tree = descendants(side.launcher.driverProcess.pid);
+  const ui = tree.find((p) => p.name === 'corvane');
+  const web = ui && descendants(ui.pid).find((p) => p.name.startsWith('WebKitWebProc'));
+  if (!ui || !web) throw new Error(`launcher processes not found: ${JSON.stringify(tree)}`);
+  side.processes = [ui, web];
+  if (process.env.BENCH_INSTALL_SHOW_PIDS) console.log(`processes: launcher ${ui.pid}, web ${web.pid}`);
+  return side;
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) / 2)];
+const best = (xs) => Math.min(...xs);
+
 try {
   await stack.control('app-release', {
     slug: SLUG,
     version: '9.0.0',
     file: { url: files.url, sha256: files.sha256, size: SIZE, fileName: 'quill-bench.bin' },
   });
-  step('starting the launcher');
-  launcher = await Launcher.open(profile);
-  await launcher.driver.manage().setTimeouts({ script: INSTALL_BOUND_MS + 60000 });
-  step('signing in');
-  await signIn(launcher, stack.email, stack.password);
-  await cardButton(launcher, APP, 'Install');
-  const tree = descendants(launcher.driverProcess.pid);
-  const ui = tree.find((p) => p.name === 'corvane');
-  const web = ui && descendants(ui.pid).find((p) => p.name.startsWith('WebKitWebProc'));
-  if (!ui || !web) throw new Error(`launcher processes not found: ${JSON.stringify(tree)}`);
-  const processes = [ui, web];
-  if (process.env.BENCH_INSTALL_SHOW_PIDS) console.log(`processes: launcher ${ui.pid}, web ${web.pid}`);
+  const after = await openSide('this build', launcherBinary);
+  if (BEFORE) await openSide('before', BEFORE);
 
   console.log(`install: ${SIZE} bytes from ${files.url}; load average before ${load()}`);
   // What the web process spends with the frame probe running and nothing to
   // do: the floor under its share during an install.
   {
+    const { launcher, processes } = after;
+    const web = processes[1];
     await launcher.script(PROBE, APP, SLUG);
     const before = cpuSeconds(web.pid);
     const t0 = now();
@@ -232,54 +261,69 @@ try {
     await launcher.script('window.__installProbe.on = false; window.__installProbe.stop?.();');
     console.log(`at rest with the frame probe: web process CPU ${fmt(100 * share, 0)} % of the wall time`);
   }
-  const rows = [];
   for (let run = 1; run <= RUNS; run++) {
-    const curlMs = await curlRun(files.url, join(profile.root, 'curl.bin'));
+    const curl = (await curlRun(files.url, join(after.profile.root, 'curl.bin'))) / 1000;
     const hash = hashOnlySeconds();
-    const r = await installRun(launcher, processes);
-    const wall = r.wallMs / 1000;
-    // In time: the longer of the two (the slower pace).
-    const ceiling = Math.max(curlMs / 1000, hash);
-    const row = { curl: curlMs / 1000, hash, wall, ceiling, toCeiling: wall / ceiling, ui: r.cpu[0], web: r.cpu[1], webShare: r.cpu[1] / r.benchWall,
-                  gap: r.longestGapMs, over100: r.gapsOver100 };
-    rows.push(row);
-    console.log(`run ${run}: curl -o ${fmt(row.curl)} s; SHA-256 alone ${fmt(row.hash)} s; launcher click→Open ${fmt(wall)} s (${fmt(row.toCeiling)}× the ceiling min(curl -o, SHA-256 alone), ${fmt(wall / row.curl)}× curl -o);` +
-      ` CPU launcher ${fmt(row.ui)} s, web process ${fmt(row.web)} s (${fmt(100 * row.webShare, 0)} % of the wall time);` +
-      ` longest frame gap ${fmt(row.gap, 0)} ms (ending ${fmt(r.longestGapEndsAfterClickMs, 0)} ms after the click) over ${r.frames} frames, ${row.over100} gaps over 100 ms;` +
-      ` ${r.events} progress events in ${r.deliveries} deliveries taking ${fmt(r.deliveryMs / 1000)} s${r.outOfOrder ? `, ${r.outOfOrder} OUT OF ORDER` : ''}, last at ${r.downloaded} bytes;` +
-      ` load ${load().split(' ')[0]}`);
-    if (r.downloaded !== SIZE || r.outOfOrder) throw new Error('the page missed progress events or got them out of order');
-    await uninstall(launcher, profile);
+    const disk = diskSeconds(join(after.profile.root, 'disk.bin'));
+    // In time: the longer of the two (the slower pace); and of the three.
+    const ceiling = Math.max(curl, hash);
+    const diskCeiling = Math.max(curl, hash, disk);
+    console.log(`run ${run}: curl -o ${fmt(curl)} s; SHA-256 alone ${fmt(hash)} s; disk write+flush alone ${fmt(disk)} s`);
+    for (const side of sides) {
+      const r = await installRun(side.launcher, side.processes);
+      const wall = r.wallMs / 1000;
+      const row = { curl, hash, disk, wall, ceiling, toCeiling: wall / ceiling, toDiskCeiling: wall / diskCeiling,
+                    ui: r.cpu[0], web: r.cpu[1], webShare: r.cpu[1] / r.benchWall, gap: r.longestGapMs, over100: r.gapsOver100 };
+      side.rows.push(row);
+      console.log(`  ${side.name}: click→Open ${fmt(wall)} s (${fmt(row.toCeiling)}× the ceiling max(curl -o, SHA-256 alone),` +
+        ` ${fmt(row.toDiskCeiling)}× max(curl -o, SHA-256, disk write+flush), ${fmt(wall / curl)}× curl -o);` +
+        ` CPU launcher ${fmt(row.ui)} s, web process ${fmt(row.web)} s (${fmt(100 * row.webShare, 0)} % of the wall time);` +
+        ` longest frame gap ${fmt(row.gap, 0)} ms (ending ${fmt(r.longestGapEndsAfterClickMs, 0)} ms after the click) over ${r.frames} frames, ${row.over100} gaps over 100 ms;` +
+        ` ${r.events} progress events in ${r.deliveries} deliveries taking ${fmt(r.deliveryMs / 1000)} s${r.outOfOrder ? `, ${r.outOfOrder} OUT OF ORDER` : ''}, last at ${r.downloaded} bytes;` +
+        ` load ${load().split(' ')[0]}`);
+      if (r.downloaded !== SIZE || r.outOfOrder) throw new Error('the page missed progress events or got them out of order');
+      await uninstall(side.launcher, side.profile);
+    }
   }
 
-  const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) / 2)];
-  const best = (xs) => Math.min(...xs);
-  const wallRatio = best(rows.map((r) => r.wall)) / best(rows.map((r) => r.curl));
-  const medianRatio = median(rows.map((r) => r.wall / r.curl));
-  console.log(
-    `install: best click→Open ${fmt(best(rows.map((r) => r.wall)))} s, best curl -o ${fmt(best(rows.map((r) => r.curl)))} s:` +
-      ` ratio ${fmt(wallRatio)} (median of the runs' ratios ${fmt(medianRatio)}; goal <= 1.15);` +
-      ` web process CPU ${fmt(100 * median(rows.map((r) => r.webShare)), 0)} % of the wall time (median; goal <= 20 %);` +
-      ` launcher CPU ${fmt(median(rows.map((r) => r.ui)))} s (median);` +
-      ` longest frame gap ${fmt(Math.max(...rows.map((r) => r.gap)), 0)} ms (goal: none over 100 ms);` +
-      ` load average after ${load()}`,
-  );
-  // The launcher receives and writes like curl -o and checks the file's
-  // SHA-256 as it arrives: no install can be quicker than the slower of the two.
-  console.log(
-    `  against the ceiling min(curl -o, SHA-256 alone), per run: ${rows.map((r) => fmt(r.toCeiling)).join(', ')};` +
-      ` best ${fmt(best(rows.map((r) => r.toCeiling)))}, median ${fmt(median(rows.map((r) => r.toCeiling)))} (goal <= 1.15)`,
-  );
+  for (const side of sides) {
+    const rows = side.rows;
+    const wallRatio = best(rows.map((r) => r.wall)) / best(rows.map((r) => r.curl));
+    const medianRatio = median(rows.map((r) => r.wall / r.curl));
+    console.log(
+      `install (${side.name}): best click→Open ${fmt(best(rows.map((r) => r.wall)))} s, best curl -o ${fmt(best(rows.map((r) => r.curl)))} s:` +
+        ` ratio ${fmt(wallRatio)} (median of the runs' ratios ${fmt(medianRatio)}; goal <= 1.15);` +
+        ` web process CPU ${fmt(100 * median(rows.map((r) => r.webShare)), 0)} % of the wall time (median; goal <= 20 %);` +
+        ` launcher CPU ${fmt(median(rows.map((r) => r.ui)))} s (median);` +
+        ` longest frame gap ${fmt(Math.max(...rows.map((r) => r.gap)), 0)} ms (goal: none over 100 ms);` +
+        ` load average after ${load()}`,
+    );
+    // The launcher receives and writes like curl -o and checks the file's
+    // SHA-256 as it arrives: no install can be quicker than the slower of the two.
+    console.log(
+      `  against the ceiling max(curl -o, SHA-256 alone), per run: ${rows.map((r) => fmt(r.toCeiling)).join(', ')};` +
+        ` best ${fmt(best(rows.map((r) => r.toCeiling)))}, median ${fmt(median(rows.map((r) => r.toCeiling)))} (goal <= 1.15)`,
+    );
+    console.log(
+      `  against max(curl -o, SHA-256 alone, disk write+flush), per run: ${rows.map((r) => fmt(r.toDiskCeiling)).join(', ')};` +
+        ` best ${fmt(best(rows.map((r) => r.toDiskCeiling)))}, median ${fmt(median(rows.map((r) => r.toDiskCeiling)))}` +
+        ' (what an install whose file must reach the disk can reach)',
+    );
+  }
+  const rows = after.rows;
   const bestHash = best(rows.map((r) => r.hash));
   console.log(
     `  ceiling: best SHA-256 alone over the file in memory, one thread, ${fmt(bestHash)} s;` +
-      ` best click→Open / that ${fmt(best(rows.map((r) => r.wall)) / bestHash)};` +
-      ` that / best curl -o ${fmt(bestHash / best(rows.map((r) => r.curl)))} (the best ratio any install that checks the file can reach here)`,
+      ` best disk write+flush ${fmt(best(rows.map((r) => r.disk)))} s;` +
+      ` best click→Open / SHA-256 ${fmt(best(rows.map((r) => r.wall)) / bestHash)};` +
+      ` SHA-256 / best curl -o ${fmt(bestHash / best(rows.map((r) => r.curl)))} (the best ratio any install that checks the file can reach here)`,
   );
 } finally {
-  await launcher?.close();
-  profile.endPrograms();
+  for (const side of sides) {
+    await side.launcher?.close();
+    side.profile.endPrograms();
+    rmSync(side.profile.root, { recursive: true, force: true });
+  }
   await stack.service.close();
   files.stop();
-  rmSync(profile.root, { recursive: true, force: true });
 }

@@ -5,15 +5,23 @@
 // reports. Events therefore queue up here and go to the page together, in
 // one script evaluation at most once per frame interval, in the order they
 // were emitted; every listener still receives every event.
+//
+// The queue is a list of runs of same-name events. download-progress events
+// of one slug in a row form one columnar run: the name, the slug and the keys
+// once, each number field as one array of integers (or one number when every
+// event of the run has the same), appended to as the events come, so that a
+// progress event costs no allocation of its own. The page's shim
+// (ui/src/bridge/shim.js) turns each run back into one payload object per
+// event, field for field what download_progress_json() makes.
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-#include "bridge/protocol.h"
+#include "commands/event_sink.h"
 #include "core/json.h"
 
 namespace corvane::bridge {
@@ -26,8 +34,8 @@ class EventBatch {
   // long the caller should wait before scheduling one (zero when the last
   // delivery is at least an interval ago); nullopt when one is on its way.
   std::optional<std::chrono::milliseconds> add(std::string_view event, const Json& payload);
-  // The same for an event already in text form.
-  std::optional<std::chrono::milliseconds> add(EventText text);
+  // The same for a download-progress event.
+  std::optional<std::chrono::milliseconds> add_progress(const DownloadProgress& progress);
   // Takes every queued event as the one script that delivers them ("" when
   // none is queued) and ends the pending delivery.
   std::string take_script();
@@ -39,8 +47,32 @@ class EventBatch {
   void clear();
 
  private:
+  // One number field of a columnar run: its values as comma-separated text.
+  struct Column {
+    std::string values;
+    std::uint64_t first = 0;
+    bool all_same = true;
+    void add(std::uint64_t value);
+    void write(std::string& out) const;
+  };
+  struct Run {
+    std::string name;  // the event's name as JSON text
+    std::size_t count = 0;
+    // A plain run: the payloads as comma-separated JSON texts.
+    std::string payloads;
+    // A columnar download-progress run: the slug it is for, as given and
+    // as JSON text, and the number fields.
+    bool progress = false;
+    std::string slug;
+    std::string slug_text;
+    Column pct, downloaded, total;
+  };
+
+  std::optional<std::chrono::milliseconds> schedule();  // the mutex held
+  static std::string script(const std::vector<Run>& runs);
+
   std::mutex mutex_;
-  std::vector<EventText> queued_;
+  std::vector<Run> runs_;
   bool delivery_pending_ = false;
   std::chrono::steady_clock::time_point last_delivery_{};
 };

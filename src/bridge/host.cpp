@@ -57,15 +57,14 @@ void Host::handle_message(std::string_view text, const acl::Caller& caller,
   // gets no access to the host at all, not even the own commands.
   if (!caller.own_origin) return reply(fail("Command " + call->cmd + " not allowed by ACL"));
 
-  // Window operations ("window.close") are the allow-list's to refuse,
-  // whether this shell offers them or not; any other name is one of the own
-  // commands or unknown.
-  const Command* command = find_command(commands_, call->cmd);
-  const bool operation = command ? command->access == Access::granted : acl::is_facility_operation(call->cmd);
-  if (operation) {
+  // Window operations ("window.close") are told by their name and are the
+  // allow-list's to refuse, whether this shell offers them or not; any other
+  // name is one of the own commands or unknown.
+  if (acl::is_facility_operation(call->cmd)) {
     if (auto allowed = acl::check(call->cmd, caller); !allowed)
       return reply(std::unexpected(allowed.error()));
   }
+  const Command* command = find_command(commands_, call->cmd);
   if (command == nullptr) return reply(fail(command_not_found(call->cmd)));
   run_command(*command, std::move(call->args), std::move(reply));
 }
@@ -83,9 +82,7 @@ void Host::emit(std::string_view event, const Json& payload) {
 
 void Host::emit_progress(const DownloadProgress& progress) {
   if (!subscriptions_.has_listeners(kDownloadProgressEvent)) return;
-  // The event's name in JSON, made once.
-  static const std::string name = to_json_text(Json(std::string(kDownloadProgressEvent)));
-  schedule_delivery(pending_events_.add(EventText{name, download_progress_text(progress)}));
+  schedule_delivery(pending_events_.add_progress(progress));
 }
 
 void Host::schedule_delivery(std::optional<std::chrono::milliseconds> delay) {

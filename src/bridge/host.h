@@ -48,7 +48,7 @@ class Host final : public EventSink, public std::enable_shared_from_this<Host> {
   // Sends an event to the page (any thread); events emitted close together
   // reach it together, in order.
   void emit(std::string_view event, const Json& payload) override;
-  // The same for download-progress, made into text without a Json.
+  // The same for download-progress, queued as plain numbers without a Json.
   void emit_progress(const DownloadProgress& progress) override;
 
   // The page in the window has gone: it was reloaded or navigated, or its
@@ -58,6 +58,8 @@ class Host final : public EventSink, public std::enable_shared_from_this<Host> {
   // the page that replaces it. Commands keep running. Main thread only.
   void page_reset();
   void detach_window() { window_ = nullptr; }
+  // Every entry the page can call: the own commands and the operations.
+  const CommandTable& commands() const { return commands_; }
 
  private:
   Host(Facilities facilities, WindowControl* window);

@@ -14,8 +14,8 @@ Json optional_list(const std::optional<std::vector<std::string>>& list) {
   return Json(*list);
 }
 
-Command on_caller(std::string name, std::function<Result<Json>(const Json&)> body) {
-  return {std::move(name), Access::granted, RunsOn::caller, std::move(body)};
+Command on_caller(std::string name, CommandBody body) {
+  return {std::move(name), RunsOn::caller, std::move(body)};
 }
 
 }  // namespace
@@ -24,62 +24,66 @@ Command on_caller(std::string name, std::function<Result<Json>(const Json&)> bod
 // handle_message on the main thread, so they may use the host directly.
 CommandTable Host::operations() {
   const auto text = [](std::string_view value) {
-    return [value = std::string(value)](const Json&) -> Result<Json> { return Json(value); };
+    return
+        [value = std::string(value)](const Json&, std::string_view) -> Result<Json> { return Json(value); };
   };
   CommandTable table{
       on_caller("app.version", text(facilities_.app.version)),
       on_caller("app.name", text(facilities_.app.name)),
       on_caller("app.identifier", text(facilities_.app.identifier)),
       on_caller("app.shell_version",
-                [this](const Json&) -> Result<Json> {
+                [this](const Json&, std::string_view) -> Result<Json> {
                   return Json(window_ ? window_->shell_version() : std::string());
                 }),
 
       on_caller("event.listen",
-                [this](const Json& args) -> Result<Json> {
-                  return Json(subscriptions_.listen(TRY(string_arg(args, "event.listen", "event"))));
+                [this](const Json& args, std::string_view cmd) -> Result<Json> {
+                  return Json(subscriptions_.listen(TRY(string_arg(args, cmd, "event"))));
                 }),
       on_caller("event.unlisten",
-                [this](const Json& args) -> Result<Json> {
-                  const auto event = TRY(string_arg(args, "event.unlisten", "event"));
-                  subscriptions_.unlisten(event, TRY(u64_arg(args, "event.unlisten", "id")));
+                [this](const Json& args, std::string_view cmd) -> Result<Json> {
+                  const auto event = TRY(string_arg(args, cmd, "event"));
+                  subscriptions_.unlisten(event, TRY(u64_arg(args, cmd, "id")));
                   return Json(nullptr);
                 }),
 
-      on_caller(
-          "deep_link.get_current",
-          [this](const Json&) -> Result<Json> { return optional_list(facilities_.deep_links->current()); }),
+      on_caller("deep_link.get_current",
+                [this](const Json&, std::string_view) -> Result<Json> {
+                  return optional_list(facilities_.deep_links->current());
+                }),
 
       on_caller("opener.open_url",
-                [this](const Json& args) -> Result<Json> {
-                  const auto url = TRY(string_arg(args, "opener.open_url", "url"));
-                  const auto with = TRY(optional_string_arg(args, "opener.open_url", "with"));
+                [this](const Json& args, std::string_view cmd) -> Result<Json> {
+                  const auto url = TRY(string_arg(args, cmd, "url"));
+                  const auto with = TRY(optional_string_arg(args, cmd, "with"));
                   if (!acl::opener_url_allowed(url)) return fail(acl::opener_refusal(url, with.value_or("")));
                   if (with) return fail("Opening with a named application is not supported");
                   return to_reply(facilities_.open_url(url));
                 }),
       on_caller("opener.reveal",
-                [this](const Json& args) -> Result<Json> {
+                [this](const Json& args, std::string_view cmd) -> Result<Json> {
                   // The desktop's file manager is shown the folder that holds the item.
-                  const auto path = TRY(string_arg(args, "opener.reveal", "path"));
+                  const auto path = TRY(string_arg(args, cmd, "path"));
                   return to_reply(facilities_.open_url(std::filesystem::path(path).parent_path().string()));
                 }),
 
       on_caller("window.toggle_maximize",
-                [this](const Json&) -> Result<Json> {
+                [this](const Json&, std::string_view) -> Result<Json> {
                   if (window_) window_->toggle_maximize();
                   return Json(nullptr);
                 }),
   };
 
-  Command exit = on_caller("process.exit", [](const Json&) -> Result<Json> { return Json(nullptr); });
+  Command exit =
+      on_caller("process.exit", [](const Json&, std::string_view) -> Result<Json> { return Json(nullptr); });
   exit.after_reply = [this](const Json& args) {
     int code = 0;
     if (const auto it = args.find("code"); it != args.end() && it->is_number_integer()) code = it->get<int>();
     if (window_) window_->exit(code);
   };
   table.push_back(std::move(exit));
-  Command restart = on_caller("process.restart", [](const Json&) -> Result<Json> { return Json(nullptr); });
+  Command restart = on_caller("process.restart",
+                              [](const Json&, std::string_view) -> Result<Json> { return Json(nullptr); });
   restart.after_reply = [this](const Json&) {
     if (facilities_.restart) facilities_.restart();
   };
@@ -89,15 +93,15 @@ CommandTable Host::operations() {
   // Each worker holds the updater, so closing the window mid-call cannot
   // destroy it under the worker.
   std::shared_ptr<update::Updater> updater = facilities_.updater;
-  table.push_back({"updater.check", Access::granted, RunsOn::worker, [updater](const Json&) -> Result<Json> {
+  table.push_back({"updater.check", RunsOn::worker, [updater](const Json&, std::string_view) -> Result<Json> {
                      if (updater == nullptr) return fail("updater not available");
                      const auto found = TRY(updater->check());
                      return found ? *found : Json(nullptr);
                    }});
-  table.push_back({"updater.download_and_install", Access::granted, RunsOn::worker,
-                   [updater](const Json& args) -> Result<Json> {
+  table.push_back({"updater.download_and_install", RunsOn::worker,
+                   [updater](const Json& args, std::string_view cmd) -> Result<Json> {
                      if (updater == nullptr) return fail("updater not available");
-                     const auto handle = TRY(u64_arg(args, "updater.download_and_install", "handle"));
+                     const auto handle = TRY(u64_arg(args, cmd, "handle"));
                      return to_reply(updater->download_and_install(handle, update::Progress{}));
                    }});
   return table;

@@ -1,9 +1,10 @@
 #pragma once
 // The page <-> host wire format. A call is the JSON text {"cmd", "args"}; its
-// one reply is {"ok": value} or {"err": "text"}; an event is delivered by
-// evaluating window.__CORVANE__.__emit(name, payload) in the page; several
-// events go in one script, in their order.
-#include <span>
+// one reply is {"ok": value} or {"err": "text"}. Events reach the page as one
+// script, window.__CORVANE__.__deliver(runs), whose argument is written as a
+// JSON literal inside the script: a list of runs of same-name events, each
+// [name, [payload, ...]] or, for download-progress, the columnar
+// [name, count, keys, values] (see ui/src/bridge/types.d.ts and event_batch.h).
 #include <string>
 #include <string_view>
 
@@ -22,15 +23,11 @@ Result<Call> decode_call(std::string_view text);
 
 std::string encode_reply(const Result<Json>& reply);
 
-// An event written out as JSON texts, ready to be put in a script.
-struct EventText {
-  std::string name;
-  std::string payload;
-};
-EventText event_text(std::string_view event, const Json& payload);
+// The script around a delivery's runs ("[run,run,...]").
+inline constexpr std::string_view kDeliveryHead = "window.__CORVANE__&&window.__CORVANE__.__deliver(";
+inline constexpr std::string_view kDeliveryTail = ");";
 
-// The one script that delivers `events` to the page's listeners in order.
-std::string emit_script(std::span<const EventText> events);
+// The one script that delivers one event.
 std::string emit_script(std::string_view event, const Json& payload);
 
 }  // namespace corvane::bridge

@@ -4,15 +4,17 @@
 
 namespace corvane::bridge {
 
-// Defines window.__CORVANE__ {invoke, listen, __emit}. Injected at document
-// start, before the page's own scripts, into the launcher's own page only.
-// `transport` is the web view's part: a script expression giving a function
-// that posts a call's text to the host and resolves with the reply's text
-// (or null when the host cannot be reached).
+// Defines window.__CORVANE__ {invoke, listen, __deliver} (ui/src/bridge/shim.js,
+// embedded at build time). Injected at document start, before the page's own
+// scripts, into the launcher's own page only. `transport` is the web view's
+// part: a script expression giving a function that posts a call's text to the
+// host and resolves with the reply's text (or null when the host cannot be
+// reached).
 std::string shim_script(std::string_view transport);
 
 // Sends clicks on external links (target "_blank", or Ctrl/Shift held) to the
-// system's default handler instead of navigating the web view.
-std::string_view link_click_script();
+// system's default handler instead of navigating the web view
+// (ui/src/bridge/linkClick.js).
+std::string link_click_script();
 
 }  // namespace corvane::bridge

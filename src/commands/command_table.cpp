@@ -11,7 +11,7 @@ namespace {
 
 Result<Json> answer(const Command& command, const Json& args) {
   try {
-    return command.body(args);
+    return command.body(args, command.name);
   } catch (const std::exception& e) {
     return fail(e.what());
   } catch (...) {

@@ -2,7 +2,9 @@
 // One table for every call the page can make: the launcher's own commands and
 // the window's operations alike. An entry says what runs and where; the bridge
 // finds the entry, decides whether the caller may use it, and runs it. Every
-// call that reaches an entry is answered exactly once.
+// call that reaches an entry is answered exactly once. Whether an entry is a
+// window operation, which the caller must be granted, is told by its name
+// alone (acl::is_facility_operation: "app.version" is one, "run_file" is not).
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,16 +24,14 @@ enum class RunsOn {
   worker,  // on a counted thread of its own (core/workers.h); only the way out waits for it
 };
 
-enum class Access {
-  own,      // one of the launcher's own commands: its own page may always call it
-  granted,  // a window operation: the caller must be granted it by the allow-list
-};
+// A command's body gets the call's arguments and the entry's name, which it
+// names in its error texts (see commands/args.h).
+using CommandBody = std::function<Result<Json>(const Json& args, std::string_view name)>;
 
 struct Command {
   std::string name;
-  Access access;
   RunsOn runs_on;
-  std::function<Result<Json>(const Json& args)> body;
+  CommandBody body;
   // Runs after the reply has been handed over, for the operations that end
   // the program: the page still gets its answer.
   std::function<void(const Json& args)> after_reply = {};

@@ -14,7 +14,8 @@ inline constexpr std::string_view kDownloadProgressEvent = "download-progress";
 
 // One download-progress event. A download reports every chunk it receives,
 // tens of thousands a second, so this event travels as plain fields and is
-// turned into text once, by whoever delivers it, without building a Json.
+// written out by whoever delivers it without building a Json (the bridge's
+// EventBatch writes runs of them as columns of numbers).
 struct DownloadProgress {
   std::string_view slug;
   std::uint32_t pct = 0;
@@ -22,12 +23,8 @@ struct DownloadProgress {
   std::uint64_t total = 0;
 };
 
-// The event's payload, {"slug","pct","downloaded","total"} in that order:
-// the same as the Json form below.
+// The event's payload, {"slug","pct","downloaded","total"} in that order.
 Json download_progress_json(const DownloadProgress& progress);
-// The same payload as JSON text, byte for byte what to_json_text() makes of
-// download_progress_json(); written directly for the common slug.
-std::string download_progress_text(const DownloadProgress& progress);
 
 class EventSink {
  public:

@@ -42,9 +42,8 @@ class LedgerEvents final : public EventSink {
 
 // Arguments are decoded in the order of the command's table entry and the
 // first bad one is the reply; decoding happens where the body runs.
-Result<Json> run_download(const Json& args, EventSink& events, DownloadLedger& ledger,
+Result<Json> run_download(const Json& args, std::string_view cmd, EventSink& events, DownloadLedger& ledger,
                           DownloadControls& controls) {
-  constexpr std::string_view cmd = "download_and_run";
   DownloadArgs a;
   a.slug = TRY(string_arg(args, cmd, "slug"));
   a.url = TRY(string_arg(args, cmd, "url"));
@@ -68,8 +67,7 @@ Result<Json> run_download(const Json& args, EventSink& events, DownloadLedger& l
   return to_reply(outcome);
 }
 
-Result<Json> run_uninstall(const Json& args) {
-  constexpr std::string_view cmd = "uninstall_app";
+Result<Json> run_uninstall(const Json& args, std::string_view cmd) {
   const auto slug = TRY(string_arg(args, cmd, "slug"));
   const auto name = TRY(optional_string_arg(args, cmd, "name"));
   return to_reply(uninstall_app(slug, name));
@@ -81,39 +79,39 @@ CommandTable own_commands(std::shared_ptr<EventSink> events) {
   auto ledger = std::make_shared<DownloadLedger>();
   auto controls = std::make_shared<DownloadControls>();
   return {
-      {"download_and_run", Access::own, RunsOn::worker,
-       [events, ledger, controls](const Json& args) -> Result<Json> {
-         return run_download(args, *events, *ledger, *controls);
+      {"download_and_run", RunsOn::worker,
+       [events, ledger, controls](const Json& args, std::string_view cmd) -> Result<Json> {
+         return run_download(args, cmd, *events, *ledger, *controls);
        }},
       // Pause (keep: true) or cancel the app's running download; see download_stop.h.
-      {"cancel_download", Access::own, RunsOn::caller,
-       [controls](const Json& args) -> Result<Json> {
-         const auto slug = TRY(string_arg(args, "cancel_download", "slug"));
-         const auto keep = TRY(bool_arg(args, "cancel_download", "keep"));
+      {"cancel_download", RunsOn::caller,
+       [controls](const Json& args, std::string_view cmd) -> Result<Json> {
+         const auto slug = TRY(string_arg(args, cmd, "slug"));
+         const auto keep = TRY(bool_arg(args, cmd, "keep"));
          return to_reply(cancel_download(*controls, slug, keep));
        }},
       // What an unfinished download of the app kept, for its card's Resume.
-      {"partial_download", Access::own, RunsOn::caller,
-       [](const Json& args) -> Result<Json> {
-         return partial_download(TRY(string_arg(args, "partial_download", "slug")));
+      {"partial_download", RunsOn::caller,
+       [](const Json& args, std::string_view cmd) -> Result<Json> {
+         return partial_download(TRY(string_arg(args, cmd, "slug")));
        }},
       // How the slug's latest download stands, for a page that was reloaded
       // while it ran (see DownloadLedger).
-      {"download_state", Access::own, RunsOn::caller,
-       [ledger](const Json& args) -> Result<Json> {
-         return ledger->state(TRY(string_arg(args, "download_state", "slug")));
+      {"download_state", RunsOn::caller,
+       [ledger](const Json& args, std::string_view cmd) -> Result<Json> {
+         return ledger->state(TRY(string_arg(args, cmd, "slug")));
        }},
-      {"uninstall_app", Access::own, RunsOn::worker, run_uninstall},
-      {"run_file", Access::own, RunsOn::caller,
-       [](const Json& args) -> Result<Json> {
-         return to_reply(run_file(TRY(string_arg(args, "run_file", "path"))));
+      {"uninstall_app", RunsOn::worker, run_uninstall},
+      {"run_file", RunsOn::caller,
+       [](const Json& args, std::string_view cmd) -> Result<Json> {
+         return to_reply(run_file(TRY(string_arg(args, cmd, "path"))));
        }},
-      {"save_shared_auth", Access::own, RunsOn::caller,
-       [](const Json& args) -> Result<Json> {
-         return to_reply(save_shared_auth(TRY(string_arg(args, "save_shared_auth", "token"))));
+      {"save_shared_auth", RunsOn::caller,
+       [](const Json& args, std::string_view cmd) -> Result<Json> {
+         return to_reply(save_shared_auth(TRY(string_arg(args, cmd, "token"))));
        }},
-      {"clear_shared_auth", Access::own, RunsOn::caller,
-       [](const Json&) { return to_reply(clear_shared_auth()); }},
+      {"clear_shared_auth", RunsOn::caller,
+       [](const Json&, std::string_view) { return to_reply(clear_shared_auth()); }},
   };
 }
 

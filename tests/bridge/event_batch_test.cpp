@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,8 +33,7 @@ TEST(EventBatch, OneDeliveryTakesEveryQueuedEventInOrder) {
   ASSERT_TRUE(delay);
   EXPECT_GT(*delay, 0ms);
   EXPECT_LE(*delay, EventBatch::kInterval);
-  EXPECT_EQ(batch.take_script(),
-            R"(window.__CORVANE__ && window.__CORVANE__.__emit("download-progress", {"downloaded":3});)");
+  EXPECT_EQ(delivered(batch.take_script()), Json::parse(R"([["download-progress",{"downloaded":3}]])"));
 
   // A page reload drops what was queued for the old page; the pending
   // delivery still runs and ends, so later events are scheduled again.
@@ -40,8 +41,49 @@ TEST(EventBatch, OneDeliveryTakesEveryQueuedEventInOrder) {
   EXPECT_EQ(batch.add("download-progress", Json{{"downloaded", 4}}), 0ms);
   batch.clear();
   EXPECT_EQ(batch.add("download-progress", Json{{"downloaded", 5}}), std::nullopt);
-  EXPECT_EQ(batch.take_script(),
-            R"(window.__CORVANE__ && window.__CORVANE__.__emit("download-progress", {"downloaded":5});)");
+  EXPECT_EQ(delivered(batch.take_script()), Json::parse(R"([["download-progress",{"downloaded":5}]])"));
+}
+
+// download-progress travels in columns that the page expands; every event
+// must come out as the payload the JSON library makes of it, in order, also
+// where runs of one slug are broken by another slug or by other events, for
+// slugs that need escaping or repair, and for numbers that vary or not.
+TEST(EventBatch, ProgressRunsExpandToTheEventsPayloadsInOrder) {
+  constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
+  const std::vector<DownloadProgress> progress = {
+      {"quill", 0, 0, 0},
+      {"quill", 0, 16384, 1073741824},
+      {"quill", 37, 397284475, 1073741824},
+      {"a", std::numeric_limits<std::uint32_t>::max(), kMax, kMax},
+      {"", 100, 1, 1},
+      {"say \"hi\" \\ now", 1, 2, 3},
+      {"say \"hi\" \\ now", 1, 3, 3},
+      {"tab\there\nline\x01</script>", 1, 2, 3},
+      {"caf\xc3\xa9-\xe2\x9c\x93\xe2\x80\xa8", 4, 5, 6},
+      {"broken\xff\xfe", 7, 8, 9},
+      {"quill", 38, 397300859, 1073741824},
+  };
+  EventBatch batch;
+  Json expected = Json::array();
+  for (std::size_t i = 0; i < progress.size(); ++i) {
+    batch.add_progress(progress[i]);
+    expected.push_back(Json::array({"download-progress", download_progress_json(progress[i])}));
+    if (i == 4) {
+      batch.add("download-progress", Json{{"slug", "x"}});
+      expected.push_back(Json::parse(R"(["download-progress",{"slug":"x"}])"));
+    }
+  }
+  const std::string script = batch.take_script();
+  EXPECT_EQ(delivered(script), Json::parse(to_json_text(expected)));
+  EXPECT_EQ(script.find('\n'), std::string::npos) << "one line, whatever the slugs held";
+
+  // One download's run: the slug and the keys once, the numbers as columns,
+  // a number that does not change as one value.
+  for (std::uint64_t i = 1; i <= 3; ++i) batch.add_progress({"quill", 7, 16384 * i, 1 << 20});
+  EXPECT_EQ(batch.take_script(), std::string(kDeliveryHead) +
+                                     R"([["download-progress",3,["slug","pct","downloaded","total"],)"
+                                     R"(["quill",7,[16384,32768,49152],1048576]]])" +
+                                     std::string(kDeliveryTail));
 }
 
 TEST(EventBatch, EventsFromSeveralThreadsAreEachDeliveredOnceInTheirThreadsOrder) {

@@ -91,6 +91,18 @@ TEST_F(HostTest, RoutesOwnCommandsAllowListedOperationsAndRefusals) {
   for (const auto& c : cases) EXPECT_EQ(send(c.message, c.caller), c.reply) << c.message;
 }
 
+// The host tells a window operation by its name; the allow-list declares
+// which operations may be granted. An operation in the table that the list
+// lacks could never be called, and an own command named like an operation
+// would pass through the list, so each entry must be on the list exactly
+// when it is named like an operation.
+TEST_F(HostTest, EveryOperationInTheTableIsOnTheAllowListAndNoOwnCommand) {
+  for (const Command& command : host->commands()) {
+    EXPECT_EQ(acl::is_listed(command.name), acl::is_facility_operation(command.name)) << command.name;
+  }
+  EXPECT_NE(find_command(host->commands(), "app.version"), nullptr);
+}
+
 TEST_F(HostTest, OpenerKeepsToItsScope) {
   EXPECT_EQ(send(R"({"cmd":"opener.open_url","args":{"url":"https://corvane.example/"}})"), R"({"ok":null})");
   EXPECT_EQ(send(R"({"cmd":"opener.open_url","args":{"url":"mailto:help@corvane.example"}})"),
@@ -110,8 +122,7 @@ TEST_F(HostTest, EventsReachThePageOnlyWhileSubscribed) {
   host->emit("url-received", Json::array({"corvane://a"}));
   host->emit("download-progress", Json{{"slug", "x"}});
   ASSERT_EQ(window.scripts.size(), 1u);
-  EXPECT_EQ(window.scripts[0],
-            R"(window.__CORVANE__ && window.__CORVANE__.__emit("url-received", ["corvane://a"]);)");
+  EXPECT_EQ(delivered(window.scripts[0]), Json::parse(R"([["url-received",["corvane://a"]]])"));
 
   EXPECT_EQ(send(R"({"cmd":"event.unlisten","args":{"event":"url-received","id":1}})"), R"({"ok":null})");
   host->emit("url-received", Json::array({"corvane://b"}));
@@ -137,9 +148,6 @@ TEST_F(HostTest, ProgressEventsJoinTheOtherEventsInOrder) {
             Json::parse(R"([["download-progress",{"slug":"quill","pct":1,"downloaded":10,"total":1000}],)"
                         R"(["download-progress",{"slug":"quill","pct":2}],)"
                         R"(["download-progress",{"slug":"quill","pct":3,"downloaded":30,"total":1000}]])"));
-  // The progress event's own text is the one the Json path would write.
-  EXPECT_EQ(window.scripts.front(), R"(window.__CORVANE__ && window.__CORVANE__.__emit("download-progress", )"
-                                    R"({"slug":"quill","pct":1,"downloaded":10,"total":1000});)");
 }
 
 // The first event goes out at once; the next waits in the batch for the frame

@@ -17,7 +17,7 @@ TEST(Protocol, ReplyEncoding) {
 
 TEST(Protocol, EventScriptQuotesItsInput) {
   EXPECT_EQ(emit_script("x\");alert(1);//", Json("</script>")),
-            R"(window.__CORVANE__ && window.__CORVANE__.__emit("x\");alert(1);//", "</script>");)");
+            R"(window.__CORVANE__&&window.__CORVANE__.__deliver([["x\");alert(1);//",["</script>"]]]);)");
 }
 
 }  // namespace

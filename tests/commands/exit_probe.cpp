@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   }).detach();
 
   const std::string url = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
-  const Command check{"check", Access::own, RunsOn::worker, [url](const Json&) -> Result<Json> {
+  const Command check{"check", RunsOn::worker, [url](const Json&, std::string_view) -> Result<Json> {
                         while (!workers::stopping()) {
                           (void)net::get(
                               {url, {}}, [](const net::ResponseHead&) -> Result<void> { return {}; },

@@ -41,9 +41,7 @@ TEST(OwnCommands, MatchWholeNamesCaseSensitively) {
   for (std::string_view name :
        {"download_and_run", "run_file", "uninstall_app", "save_shared_auth", "clear_shared_auth",
         "download_state", "cancel_download", "partial_download"}) {
-    const Command* command = find_command(table, name);
-    ASSERT_NE(command, nullptr) << name;
-    EXPECT_EQ(command->access, Access::own);
+    EXPECT_NE(find_command(table, name), nullptr) << name;
   }
 }
 
@@ -162,8 +160,8 @@ TEST(RunCommand, AWorkerThatCannotStartIsAnsweredWithTheError) {
 #ifdef CORVANE_SANITIZED
   GTEST_SKIP() << "needs the plain allocator";
 #else
-  const Command worker{"work", Access::own, RunsOn::worker,
-                       [](const Json&) -> Result<Json> { return Json(1); }};
+  const Command worker{"work", RunsOn::worker,
+                       [](const Json&, std::string_view) -> Result<Json> { return Json(1); }};
   auto promise = std::make_shared<std::promise<Result<Json>>>();
   auto future = promise->get_future();
   rlimit saved{};

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../bridge/delivery_script.h"
 #include "bridge/host.h"
 #include "core/json.h"
 #include "platform/windows/wide.h"
@@ -362,9 +363,8 @@ TEST_F(PageAdapterTest, HostEventsReachThePageAsScripts) {
   ASSERT_EQ(listened.size(), 1u);
   host->emit("download-progress", Json{{"slug", "demo"}, {"pct", 50}});
   ASSERT_EQ(page.scripts.size(), 1u);
-  const std::string script = narrow(page.scripts[0]);
-  EXPECT_NE(script.find("__emit(\"download-progress\""), std::string::npos) << script;
-  EXPECT_NE(script.find("\"pct\":50"), std::string::npos) << script;
+  EXPECT_EQ(bridge::delivered(narrow(page.scripts[0])),
+            Json::parse(R"([["download-progress",{"slug":"demo","pct":50}]])"));
 }
 
 TEST_F(PageAdapterTest, OwnOriginIsServedFromTheAssetTable) {

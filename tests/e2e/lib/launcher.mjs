@@ -17,14 +17,17 @@ export const launcherBinary = process.env.CORVANE_E2E_BINARY ?? join(repoRoot, '
 export const artifactsDir = join(repoRoot, 'test-artifacts', 'e2e');
 
 export class Launcher {
-  static async open(profile, { args = [] } = {}) {
+  // `binary` names another launcher build than launcherBinary (a benchmark's "before").
+  static async open(profile, { args = [], binary = launcherBinary } = {}) {
     const l = new Launcher(profile);
+    l.binary = binary;
     await l.#start(args);
     return l;
   }
 
   constructor(profile) {
     this.profile = profile;
+    this.binary = launcherBinary;
     this.statusFile = join(profile.root, `exit-status-${Date.now()}`);
   }
 
@@ -32,7 +35,7 @@ export class Launcher {
     const wrapper = join(this.profile.binDir, 'corvane-wrapped');
     writeFileSync(
       wrapper,
-      `#!/bin/sh\n'${launcherBinary}' "$@"\necho $? > "$CORVANE_E2E_STATUS"\n`,
+      `#!/bin/sh\n'${this.binary}' "$@"\necho $? > "$CORVANE_E2E_STATUS"\n`,
     );
     chmodSync(wrapper, 0o755);
     const port = await freePort();

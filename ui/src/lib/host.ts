@@ -1,17 +1,10 @@
 // The only code that crosses from the page to the host. The host injects
-// window.__CORVANE__ before the page's scripts; in a plain browser (development
-// server, page tests) a stand-in host defines the same object.
+// window.__CORVANE__ (src/bridge/shim.js) before the page's scripts; in a plain
+// browser (development server, page tests) a stand-in host defines the same
+// object (test/standinHost.ts). Its type is src/bridge/types.d.ts.
+import type { CorvaneBridge } from '../bridge/types';
 
-export interface CorvaneBridge {
-  invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
-  listen(event: string, handler: (payload: unknown) => void): Promise<() => Promise<void>>;
-}
-
-declare global {
-  interface Window {
-    __CORVANE__?: CorvaneBridge;
-  }
-}
+export type { CorvaneBridge };
 
 function bridge(): CorvaneBridge {
   const b = window.__CORVANE__;

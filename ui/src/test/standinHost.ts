@@ -1,6 +1,6 @@
 // A stand-in for the launcher's host in a plain browser: it defines
 // window.__CORVANE__ with the same wire behaviour as the real host (invoke,
-// listen, __emit) and records every call, so that page tests can check what the
+// listen; the type is the page's, src/bridge/types.d.ts) and records every call, so that page tests can check what the
 // page asked of the host and can play the host's part.
 //
 // Use from Vitest (jsdom):
@@ -10,7 +10,7 @@
 //   host.fail('save_shared_auth', 'disk full');
 //
 // Use from a browser test (Playwright): installStandinHost must stay free of
-// imports and outer variables, because it is sent to the page as source text
+// imports (other than types) and outer variables, because it is sent to the page as source text
 // (standinHostScript below builds that text; tests/browser/stack.ts injects it
 // with page.addInitScript and wraps the control object). In the page the
 // control object is at window.__CORVANE_STANDIN__ either way.
@@ -24,6 +24,8 @@
 // `download_state` null; `partial_download` null; `cancel_download` false; `run_file` null; `uninstall_app` false; `updater.check` null;
 // `updater.download_and_install` rejects "No update to install".
 // Any other name is refused as the host refuses it: "Command <name> not allowed by ACL".
+
+import type { CorvaneBridge } from '../bridge/types';
 
 export interface StandinCall {
   cmd: string;
@@ -157,7 +159,7 @@ export function installStandinHost(target: Window, options: StandinOptions = {})
     return value === undefined ? null : JSON.parse(JSON.stringify(value));
   };
 
-  const bridge = {
+  const bridge: CorvaneBridge = {
     invoke(cmd: string, args: Record<string, unknown> = {}): Promise<unknown> {
       control.calls.push({ cmd, args: JSON.parse(JSON.stringify(args)) });
       // The real bridge rejects with a plain string, never an Error.
@@ -170,9 +172,6 @@ export function installStandinHost(target: Window, options: StandinOptions = {})
         listeners.delete(id);
         await bridge.invoke('event.unlisten', { event, id });
       };
-    },
-    __emit(event: string, payload: unknown) {
-      control.emit(event, payload);
     },
   };
 
