@@ -20,5 +20,8 @@ std::string utf8_lossy(std::string_view bytes);
 // The code points of `bytes`, decoded with the same replacement.
 std::u32string decode_utf8(std::string_view bytes);
 std::string encode_utf8(std::u32string_view text);
+// Appends the encoding of `code_point` (below 0x110000). A surrogate is
+// written as its own three bytes, which is_utf8 refuses.
+void append_utf8(std::string& out, char32_t code_point);
 
 }  // namespace corvane

@@ -1,6 +1,9 @@
 // The web view adapter against test doubles of the WebView2 event arguments:
 // calls in and replies out, the own origin's assets, new-window requests and
-// host events. The real runtime is not needed (nor present under Wine).
+// host events. The real runtime is not needed (nor present under Wine). What
+// the shared front decides for both platforms (which origin is own, the size
+// and Unicode checks on bytes, which asset answers) is tested in tests/shell;
+// here, what the WebView2 transport adds to it.
 #include <windows.h>
 // windows.h must come first.
 #include <WebView2.h>
@@ -17,6 +20,7 @@
 #include "bridge/host.h"
 #include "core/json.h"
 #include "platform/windows/wide.h"
+#include "shell/page_calls.h"
 #include "shell/windows/page_adapter.h"
 
 const corvane::assets::Table& fixture_assets();
@@ -125,16 +129,17 @@ struct ResourceArgs final : Unknown<ICoreWebView2WebResourceRequestedEventArgs> 
 struct Environment final : Unknown<ICoreWebView2Environment> {
   Response response;
   int status = 0;
-  std::wstring headers;
+  std::wstring reason, headers;
   std::string body;
   HRESULT STDMETHODCALLTYPE
   CreateCoreWebView2Controller(HWND, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler*) override {
     return E_NOTIMPL;
   }
-  HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status_code, LPCWSTR,
-                                                      LPCWSTR header_text,
+  HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status_code,
+                                                      LPCWSTR reason_phrase, LPCWSTR header_text,
                                                       ICoreWebView2WebResourceResponse** out) override {
     status = status_code;
+    reason = reason_phrase;
     headers = header_text;
     char buffer[4096];
     ULONG read = 0;
@@ -313,21 +318,25 @@ TEST_F(PageAdapterTest, CallFromTheOwnPageIsAnsweredOnceUnderItsId) {
 
 TEST_F(PageAdapterTest, BadAndForeignMessagesGetAnErrorOrNothing) {
   const std::wstring call = L"{\"cmd\":\"app.version\"}";
-  const std::wstring huge = L"a.1:\"" + std::wstring(shell::win::kMaxCallBytes, L'x') + L"\"";
+  // Over the limit in UTF-16 units, and so in bytes; and under it in units
+  // but over it in bytes (three per unit).
+  const std::wstring huge = L"a.1:\"" + std::wstring(shell::kMaxCallBytes, L'x') + L"\"";
+  const std::wstring wide = L"a.1:\"" + std::wstring(shell::kMaxCallBytes / 3 + 1, L'\x20AC') + L"\"";
   struct Case {
     const char* name;
     std::wstring text;
     std::wstring source;
-    const char* error;  // nullptr: nothing comes back
+    const char* error;  // nullptr: nothing comes back; "": the call runs
   } cases[] = {
       {"other origin", L"a.1:" + call, L"https://example.com/", "Command app.version not allowed by ACL"},
-      {"look-alike host", L"a.1:" + call, L"https://corvane.invalid.example.com/",
-       "Command app.version not allowed by ACL"},
-      {"other scheme", L"a.1:" + call, L"http://corvane.invalid/", "Command app.version not allowed by ACL"},
-      {"not JSON", L"a.1:{cmd:", L"https://corvane.invalid/", "malformed call: not a JSON object"},
-      {"lone surrogate", L"a.1:{\"cmd\":\"\xD800\"}", L"https://corvane.invalid/",
+      {"a pair of surrogates", L"a.1:{\"cmd\":\"app.version\",\"args\":{\"x\":\"\xD83D\xDE00\"}}",
+       L"https://corvane.invalid/", ""},
+      {"lone high surrogate", L"a.1:{\"cmd\":\"\xD800\"}", L"https://corvane.invalid/",
+       "malformed call: not valid Unicode"},
+      {"lone low surrogate", L"a.1:{\"cmd\":\"x\xDE00\"}", L"https://corvane.invalid/",
        "malformed call: not valid Unicode"},
       {"over 16 MiB", huge, L"https://corvane.invalid/", "malformed call: larger than 16 MiB"},
+      {"over 16 MiB once in UTF-8", wide, L"https://corvane.invalid/", "malformed call: larger than 16 MiB"},
       {"no id", call, L"https://corvane.invalid/", nullptr},
       {"id with other characters", L"a\"b:" + call, L"https://corvane.invalid/", nullptr},
   };
@@ -339,7 +348,12 @@ TEST_F(PageAdapterTest, BadAndForeignMessagesGetAnErrorOrNothing) {
     }
     ASSERT_EQ(replies.size(), 1u) << c.name;
     EXPECT_EQ(replies[0]["id"], "a.1") << c.name;
-    EXPECT_EQ(Json::parse(replies[0]["reply"].get<std::string>())["err"], c.error) << c.name;
+    const Json reply = Json::parse(replies[0]["reply"].get<std::string>());
+    if (*c.error) {
+      EXPECT_EQ(reply.value("err", ""), c.error) << c.name;
+    } else {
+      EXPECT_EQ(reply.value("ok", ""), "0.4.0") << c.name;
+    }
   }
 
   // A message that is not a string has no id to answer.
@@ -367,22 +381,18 @@ TEST_F(PageAdapterTest, HostEventsReachThePageAsScripts) {
             Json::parse(R"([["download-progress",{"slug":"demo","pct":50}]])"));
 }
 
-TEST_F(PageAdapterTest, OwnOriginIsServedFromTheAssetTable) {
+TEST_F(PageAdapterTest, RequestsAreAnsweredWithTheFrontsResponse) {
   struct Case {
     const char* uri;
     int status;
+    const char* reason;
     const char* type;
     const char* body_start;
   } cases[] = {
-      {"https://corvane.invalid/", 200, "text/html", "<!doctype html><title>fixture"},
-      {"https://corvane.invalid/index.html?x=1#top", 200, "text/html", "<!doctype html><title>fixture"},
-      {"https://corvane.invalid/assets/index-abc123.js", 200, "text/javascript", ""},
-      {"https://corvane.invalid/catalogue/some/route", 200, "text/html", "<!doctype html><title>fixture"},
-      {"https://corvane.invalid/../../windows/win.ini", 200, "text/html", "<!doctype html><title>fixture"},
-      {"https://corvane.invalid/%2e%2e%5cwin.ini%00", 200, "text/html", "<!doctype html><title>fixture"},
-      {"https://example.com/index.html", 404, "text/plain",
+      {"https://corvane.invalid/index.html?x=1#top", 200, "OK", "text/html", "<!doctype html><title>fixture"},
+      {"https://corvane.invalid/assets/index-abc123.js", 200, "OK", "text/javascript", ""},
+      {"https://example.com/index.html", 404, "Not Found", "text/plain",
        "asset not found: https://example.com/index.html"},
-      {"https://corvane.invalid.example.com/", 404, "text/plain", "asset not found"},
   };
   for (const auto& c : cases) {
     ResourceArgs args;
@@ -391,18 +401,13 @@ TEST_F(PageAdapterTest, OwnOriginIsServedFromTheAssetTable) {
     ASSERT_EQ(adapter->on_resource_request(&environment, &args), S_OK) << c.uri;
     EXPECT_EQ(args.response, &environment.response) << c.uri;
     EXPECT_EQ(environment.status, c.status) << c.uri;
+    EXPECT_EQ(narrow(environment.reason), c.reason) << c.uri;
     EXPECT_TRUE(narrow(environment.headers).starts_with(std::string("Content-Type: ") + c.type))
         << c.uri << ": " << narrow(environment.headers);
     EXPECT_TRUE(environment.body.starts_with(c.body_start))
         << c.uri << ": " << environment.body.substr(0, 80);
     EXPECT_FALSE(environment.body.empty()) << c.uri;
   }
-
-  // Without even index.html, the lookup's error text comes back as a 404.
-  const assets::Table empty{nullptr, nullptr, 0};
-  const auto missing = shell::win::answer_asset(empty, "https://corvane.invalid/app");
-  EXPECT_EQ(missing.status, 404);
-  EXPECT_EQ(missing.body, "asset not found: app");
 }
 
 TEST_F(PageAdapterTest, NewWindowsAreNeverCreatedAndOnlyAllowedLinksGoToTheOpener) {
@@ -483,15 +488,6 @@ TEST_F(PageAdapterTest, EventsReachOnlyTheCurrentOwnDocument) {
   adapter->evaluate("3");
   ASSERT_EQ(page.scripts.size(), 1u);
   EXPECT_EQ(page.scripts[0], L"3");
-}
-
-TEST(PageAssets, TheFailurePageIsBuiltInWhenThePageHasNone) {
-  const auto answer =
-      shell::win::answer_asset(fixture_assets(), "https://corvane.invalid/window-stopped.html");
-  EXPECT_EQ(answer.status, 200);
-  EXPECT_EQ(answer.content_type, "text/html; charset=utf-8");
-  EXPECT_NE(answer.body.find("<h1>Corvane's window stopped working.</h1>"), std::string::npos) << answer.body;
-  EXPECT_NE(answer.body.find(">Reload</button>"), std::string::npos) << answer.body;
 }
 
 }  // namespace

@@ -5,11 +5,12 @@
 #include <algorithm>
 
 #include "app/allow_list.h"
-#include "app/settings.h"
-#include "bridge/protocol.h"
 #include "bridge/scripts.h"
+#include "core/utf8.h"
 #include "platform/windows/wide.h"
-#include "shell/page_recovery.h"
+#include "shell/page_calls.h"
+#include "shell/page_files.h"
+#include "shell/page_origin.h"
 #include "shell/windows/com_object.h"
 
 namespace corvane::shell::win {
@@ -52,40 +53,28 @@ bool valid_id(std::wstring_view id) {
   });
 }
 
-std::string path_of(std::string_view uri) {
-  uri.remove_prefix(std::min(uri.size(), narrow(kPageOrigin).size()));
-  const auto end = uri.find_first_of("?#");
-  return std::string(uri.substr(0, end));
-}
+bool is_own(std::wstring_view uri) { return is_own_origin(narrow(uri)); }
 
-// The page the window shows when its content keeps failing, for a build
-// whose page has none of its own. Its button starts the page afresh.
-std::string failure_page() {
-  return "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Corvane</title>"
-         "<style>body{background:#161618;color:#f4f4f6;font:16px system-ui,sans-serif;display:grid;"
-         "place-items:center;height:100vh;margin:0}button{font:inherit;padding:8px 16px}</style></head>"
-         "<body><main><h1>" +
-         std::string(kFailureHeading) + "</h1><button type=\"button\" onclick=\"location.replace('/')\">" +
-         std::string(kFailureReloadLabel) + "</button></main></body></html>";
+// The call's UTF-16 text as bytes for the front, which checks them. An
+// unpaired surrogate is written as its own three bytes, which are not UTF-8,
+// so the front refuses the call instead of running a text with U+FFFD in it.
+// Only the first kMaxCallBytes + 1 units are read: each makes at least one
+// byte, so a longer call is still over the front's limit.
+std::string call_bytes(std::wstring_view units) {
+  units = units.substr(0, std::min(units.size(), kMaxCallBytes + 1));
+  std::string out;
+  out.reserve(units.size());
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    char32_t c = units[i];
+    const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+                      units[i + 1] <= 0xDFFF;
+    if (pair) c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+    append_utf8(out, c);
+  }
+  return out;
 }
 
 }  // namespace
-
-bool is_own_origin(std::wstring_view uri) {
-  return uri.starts_with(kPageOrigin) &&
-         (uri.size() == kPageOrigin.size() || uri[kPageOrigin.size()] == L'/');
-}
-
-AssetAnswer answer_asset(const assets::Table& table, std::string_view uri) {
-  constexpr std::string_view kText = "text/plain; charset=utf-8";
-  if (!is_own_origin(widen(uri))) return {404, std::string(kText), "asset not found: " + std::string(uri)};
-  const std::string path = path_of(uri);
-  if (path == kFailurePagePath && !table.find(kFailurePagePath.substr(1)))
-    return {200, "text/html; charset=utf-8", failure_page()};
-  auto response = assets::serve(table, path);
-  if (!response) return {404, std::string(kText), response.error()};
-  return {200, std::move(response->content_type), std::move(response->body)};
-}
 
 PageAdapter::PageAdapter(std::shared_ptr<bridge::Host> host, const assets::Table* assets, PageTarget* target,
                          OpenUrl open_url, Post post)
@@ -96,13 +85,13 @@ PageAdapter::PageAdapter(std::shared_ptr<bridge::Host> host, const assets::Table
       post_(std::move(post)) {}
 
 std::wstring PageAdapter::document_script() {
-  const std::string origin = narrow(kPageOrigin);
+  const std::string origin(page_origin());
   return widen("if (location.origin === \"" + origin + "\" && window.top === window) {\n" +
                bridge::shim_script(kTransport) + std::string(bridge::link_click_script()) + "}\n");
 }
 
 bool PageAdapter::own_page_shown() {
-  return target_ != nullptr && document_current_ && is_own_origin(target_->current_uri());
+  return target_ != nullptr && document_current_ && is_own(target_->current_uri());
 }
 
 void PageAdapter::open_later(std::string url) {
@@ -126,33 +115,12 @@ HRESULT PageAdapter::on_web_message(ICoreWebView2WebMessageReceivedEventArgs* ar
   const auto colon = message.find(L':');
   if (colon == std::wstring_view::npos || !valid_id(message.substr(0, colon))) return S_OK;
   const std::string id = narrow(message.substr(0, colon));
-  const std::wstring_view call = message.substr(colon + 1);
-
-  // UTF-8 takes at least one byte per UTF-16 unit, so a call over the limit
-  // in units is over it in bytes too.
-  if (call.size() > kMaxCallBytes) {
-    send_reply(id, bridge::encode_reply(fail("malformed call: larger than 16 MiB")));
-    return S_OK;
-  }
-  auto utf8 = platform::win::narrow_exact(call);
-  if (!utf8) {
-    send_reply(id, bridge::encode_reply(fail("malformed call: not valid Unicode")));
-    return S_OK;
-  }
-  if (utf8->size() > kMaxCallBytes) {
-    send_reply(id, bridge::encode_reply(fail("malformed call: larger than 16 MiB")));
-    return S_OK;
-  }
-
-  // The sender is the document the web view says posted it, not anything the
-  // message claims.
-  const bool own = is_own_origin(source.view());
+  // The call runs once this handler has returned (see Post).
   std::weak_ptr<PageAdapter> weak = weak_from_this();
-  // The call itself runs once this handler has returned (see Post).
-  post_([weak, id, call = std::move(*utf8), own] {
+  post_([weak, id, call = call_bytes(message.substr(colon + 1)), sender = narrow(source.view())] {
     auto self = weak.lock();
     if (!self || !self->target_) return;
-    self->host_->handle_message(call, acl::Caller{kMainWindowLabel, own}, [weak, id](std::string reply_text) {
+    receive_call(*self->host_, sender, call, [weak, id](std::string reply_text) {
       if (auto page = weak.lock()) page->send_reply(id, reply_text);
     });
   });
@@ -165,16 +133,15 @@ HRESULT PageAdapter::on_resource_request(ICoreWebView2Environment* environment,
   if (FAILED(args->get_Request(request.put())) || !request) return S_OK;
   CoString uri;
   if (FAILED(request->get_Uri(uri.put()))) return S_OK;
-  AssetAnswer answer = answer_asset(*assets_, narrow(uri.view()));
+  PageResponse answer = answer_page_request(*assets_, narrow(uri.view()));
 
   auto stream = ComPtr<IStream>::adopt(SHCreateMemStream(reinterpret_cast<const BYTE*>(answer.body.data()),
                                                          static_cast<UINT>(answer.body.size())));
   if (!stream) return E_OUTOFMEMORY;
   const std::wstring headers = L"Content-Type: " + widen(answer.content_type);
   ComPtr<ICoreWebView2WebResourceResponse> response;
-  const HRESULT made = environment->CreateWebResourceResponse(stream.get(), answer.status,
-                                                              answer.status == 200 ? L"OK" : L"Not Found",
-                                                              headers.c_str(), response.put());
+  const HRESULT made = environment->CreateWebResourceResponse(
+      stream.get(), answer.status, widen(answer.reason()).c_str(), headers.c_str(), response.put());
   if (FAILED(made)) return made;
   return args->put_Response(response.get());
 }
@@ -193,7 +160,7 @@ HRESULT PageAdapter::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* arg
 
 HRESULT PageAdapter::on_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args) {
   CoString uri;
-  if (FAILED(args->get_Uri(uri.put())) || !is_own_origin(uri.view())) {
+  if (FAILED(args->get_Uri(uri.put())) || !is_own(uri.view())) {
     args->put_Cancel(TRUE);
     BOOL user = FALSE;
     const std::string url = narrow(uri.view());
@@ -212,7 +179,7 @@ HRESULT PageAdapter::on_navigation_starting(ICoreWebView2NavigationStartingEvent
 bool PageAdapter::on_content_loading(ICoreWebView2ContentLoadingEventArgs* args) {
   BOOL error_page = FALSE;
   if (args && FAILED(args->get_IsErrorPage(&error_page))) error_page = TRUE;
-  document_current_ = !error_page && target_ != nullptr && is_own_origin(target_->current_uri());
+  document_current_ = !error_page && target_ != nullptr && is_own(target_->current_uri());
   return document_current_;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What the Windows shell does with the web view's events, apart from the web
-// view itself: page calls in and their one reply out, the page's own origin
-// answered from the embedded assets, requests for new windows, and scripts
+// view itself: page calls in and their one reply out, and requests for the
+// own origin, each handed to the shared front (shell/page_calls.h,
+// shell/page_files.h); navigations and requests for new windows; and scripts
 // for the page. It works on the few WebView2 interfaces of the event
 // arguments, so it runs the same against WebView2 and against test doubles.
 #include <windows.h>
@@ -18,20 +19,6 @@
 
 namespace corvane::shell::win {
 
-// The page's own origin: an https origin (a secure context), the same on every
-// run so local storage persists. Requests to it are answered by the shell,
-// never by a network. The name lies under ".invalid", which never resolves, so
-// a request that the shell's filter does not catch fails instead of reaching
-// some server (a ".localhost" name would reach 127.0.0.1).
-inline constexpr std::wstring_view kPageOrigin = L"https://corvane.invalid";
-
-// True for the origin itself and every URL below it; false for look-alikes
-// such as "https://corvane.invalid.example/".
-bool is_own_origin(std::wstring_view uri);
-
-// A call's text may be at most this long; longer ones get an error reply.
-inline constexpr std::size_t kMaxCallBytes = std::size_t{16} << 20;
-
 // The web view as the adapter needs it. Called on the main thread.
 class PageTarget {
  public:
@@ -41,18 +28,6 @@ class PageTarget {
   virtual void post_json(const std::wstring& json) = 0;
   virtual void execute_script(const std::wstring& script) = 0;
 };
-
-struct AssetAnswer {
-  int status;
-  std::string content_type;
-  std::string body;
-};
-
-// The answer to a request for `uri` on the own origin: the asset, index.html
-// for unknown paths, and 404 with the lookup's error text when even that is
-// missing or the URL is not on the own origin. Query and fragment are ignored.
-// The window's failure page is a built-in page when the table has none.
-AssetAnswer answer_asset(const assets::Table& table, std::string_view uri);
 
 // What the web view does with a navigation of its top-level document.
 enum class NavigationVerdict { allow, cancel };
@@ -73,9 +48,9 @@ class PageAdapter : public std::enable_shared_from_this<PageAdapter> {
   // handler, in the own origin's top-level document only.
   static std::wstring document_script();
 
-  // A message from the page: "<call id>:<call text>". The source is checked
-  // here; the reply goes back as {"id", "reply"} through PostWebMessageAsJson,
-  // and only while the own page is still shown.
+  // A message from the page: "<call id>:<call text>". The front checks the
+  // call and its source, the web view's Source; the reply goes back as {"id", "reply"} through
+  // PostWebMessageAsJson, and only while the own page is still shown.
   HRESULT on_web_message(ICoreWebView2WebMessageReceivedEventArgs* args);
   HRESULT on_resource_request(ICoreWebView2Environment* environment,
                               ICoreWebView2WebResourceRequestedEventArgs* args);

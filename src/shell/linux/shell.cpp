@@ -1,4 +1,6 @@
 // The GTK 3 + WebKitGTK window shell.
+#include "shell/shell.h"
+
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -8,53 +10,16 @@
 #include <memory>
 #include <string>
 
-#include "bridge/main_thread.h"
-#include "bridge/scripts.h"
 #include "core/build_config.h"
-#include "shell/linux/data_dirs.h"
-#include "shell/linux/page_scheme.h"
+#include "shell/linux/page_adapter.h"
+#include "shell/page_origin.h"
 #include "shell/page_recovery.h"
-#include "shell/shell.h"
+#include "shell/web_view_folders.h"
 
 namespace corvane::shell {
 namespace {
 
 constexpr int kIconSize = 32;
-
-// WebKit's script message handler answers a posted call with a promise of the
-// reply's text.
-constexpr std::string_view kTransport = R"JS((() => {
-  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.corvane;
-  return handler ? (text) => handler.postMessage(text) : null;
-})())JS";
-
-// One call's way back to the page: WebKit's reply object and the call's
-// JavaScript context, held until the reply is sent or dropped (the page that
-// made the call has gone). The last copy may go on a worker thread; WebKit's
-// objects are released on the main thread.
-class PendingReply {
- public:
-  PendingReply(WebKitScriptMessageReply* reply, JSCContext* js)
-      : reply_(webkit_script_message_reply_ref(reply)), js_(static_cast<JSCContext*>(g_object_ref(js))) {}
-  PendingReply(const PendingReply&) = delete;
-  PendingReply& operator=(const PendingReply&) = delete;
-  ~PendingReply() {
-    bridge::run_on_main([reply = reply_, js = js_] {
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(js);
-    });
-  }
-
-  void send(const std::string& text) const {
-    JSCValue* result = jsc_value_new_string(js_, text.c_str());
-    webkit_script_message_reply_return_value(reply_, result);
-    g_object_unref(result);
-  }
-
- private:
-  WebKitScriptMessageReply* reply_;
-  JSCContext* js_;
-};
 
 const char* termination_reason(WebKitWebProcessTerminationReason reason) {
   switch (reason) {
@@ -79,7 +44,7 @@ class GtkShell final : public Shell {
   Result<int> run(std::shared_ptr<bridge::Host> host) override {
     host_ = std::move(host);
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
-    if (auto made = create_window(); !made) return std::unexpected(made.error());
+    TRY(create_window());
     // A polite termination request closes the window like the user would, so
     // the single-instance lock and socket are released in order.
     for (int signal : {SIGTERM, SIGINT}) {
@@ -133,13 +98,10 @@ class GtkShell final : public Shell {
 
  private:
   Result<void> create_window();
-  WebKitWebContext* create_context();
+  Result<WebKitWebContext*> create_context();
   WebKitUserContentManager* create_content_manager();
   void set_icon();
   void page_lost(WebKitWebProcessTerminationReason reason);
-
-  static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                             gpointer data);
 
   Options options_;
   std::shared_ptr<bridge::Host> host_;
@@ -149,9 +111,10 @@ class GtkShell final : public Shell {
   int exit_code_ = 0;
 };
 
-WebKitWebContext* GtkShell::create_context() {
-  const std::string data = webview_data_dir(options_.identifier).string();
-  const std::string cache = webview_cache_dir(options_.identifier).string();
+Result<WebKitWebContext*> GtkShell::create_context() {
+  const WebViewFolders folders = TRY(web_view_folders(options_.identifier));
+  const std::string data = folders.data.string();
+  const std::string cache = folders.cache.string();
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
@@ -176,35 +139,16 @@ WebKitWebContext* GtkShell::create_context() {
 
 WebKitUserContentManager* GtkShell::create_content_manager() {
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
-  const std::string own_pages = std::string(kPageOrigin) + "/*";
-  const char* allow[] = {own_pages.c_str(), nullptr};
-  for (std::string code : {bridge::shim_script(kTransport), std::string(bridge::link_click_script())}) {
-    WebKitUserScript* script =
-        webkit_user_script_new(code.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-    webkit_user_content_manager_add_script(manager, script);
-    webkit_user_script_unref(script);
-  }
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "corvane", nullptr);
-  g_signal_connect(manager, "script-message-with-reply-received::corvane", G_CALLBACK(&GtkShell::on_message),
+  add_page_scripts(manager);
+  g_signal_connect(manager, "script-message-with-reply-received::corvane",
+                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                  gpointer self) -> gboolean {
+                     auto* shell = static_cast<GtkShell*>(self);
+                     receive_message(*shell->host_, shell->view_, value, reply);
+                     return TRUE;
+                   }),
                    this);
   return manager;
-}
-
-gboolean GtkShell::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                              gpointer data) {
-  auto* self = static_cast<GtkShell*>(data);
-  const bool own = self->view_ != nullptr && is_own_origin(webkit_web_view_get_uri(self->view_));
-  gchar* raw = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
-  const std::string text = raw != nullptr ? raw : "";
-  g_free(raw);
-
-  // The reply may come later, from a worker thread (via the main thread), or
-  // never, when the page has gone meanwhile.
-  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-  auto answer = [pending](std::string reply_text) { pending->send(reply_text); };
-  self->host_->handle_message(text, acl::Caller{kMainWindowLabel, own}, std::move(answer));
-  return TRUE;
 }
 
 // The web content process behind the page has gone (a crash, the kernel's
@@ -218,8 +162,7 @@ void GtkShell::page_lost(WebKitWebProcessTerminationReason reason) {
   if (answer == PageLossAnswer::reload) {
     webkit_web_view_reload(view_);
   } else {
-    const std::string failure = std::string(kPageOrigin) + std::string(kFailurePagePath);
-    webkit_web_view_load_uri(view_, failure.c_str());
+    webkit_web_view_load_uri(view_, page_url(kFailurePagePath).c_str());
   }
 }
 
@@ -235,7 +178,7 @@ void GtkShell::set_icon() {
 
 Result<void> GtkShell::create_window() {
   const WindowSettings& cfg = options_.window;
-  WebKitWebContext* context = create_context();
+  WebKitWebContext* context = TRY(create_context());
   WebKitUserContentManager* content = create_content_manager();
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                             "user-content-manager", content, "is-controlled-by-automation",
@@ -297,8 +240,7 @@ Result<void> GtkShell::create_window() {
                    }),
                    this);
 
-  const std::string start = std::string(kPageOrigin) + "/";
-  webkit_web_view_load_uri(view_, start.c_str());
+  webkit_web_view_load_uri(view_, page_url("/").c_str());
   gtk_widget_show_all(window_);
   gtk_window_present(GTK_WINDOW(window_));
   return {};

@@ -4,7 +4,6 @@
 #include <windows.h>
 // windows.h must come first.
 #include <WebView2.h>
-#include <shlobj.h>
 
 #include <chrono>
 #include <filesystem>
@@ -17,8 +16,10 @@
 #include "platform/folders.h"
 #include "platform/opener.h"
 #include "platform/windows/wide.h"
+#include "shell/page_origin.h"
 #include "shell/page_recovery.h"
 #include "shell/shell.h"
+#include "shell/web_view_folders.h"
 #include "shell/windows/com_object.h"
 #include "shell/windows/environment_options.h"
 #include "shell/windows/failure_box.h"
@@ -103,18 +104,6 @@ std::string process_failed_reason(ICoreWebView2ProcessFailedEventArgs* args) {
     default:
       return "ended unexpectedly";
   }
-}
-
-// The web view's profile: per user, on this computer only. The runtime
-// keeps caches and locks there that do not belong in a roaming profile.
-Result<std::filesystem::path> local_data_folder(std::string_view identifier) {
-  PWSTR local = nullptr;
-  const HRESULT found = SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &local);
-  std::filesystem::path folder;
-  if (SUCCEEDED(found) && local) folder = local;
-  CoTaskMemFree(local);
-  if (FAILED(found)) return fail("the Local AppData folder is unknown: " + win::hresult_text(found));
-  return folder / widen(identifier) / L"webview";
 }
 
 class WindowsShell final : public Shell, private win::PageTarget {
@@ -281,7 +270,7 @@ class WindowsShell final : public Shell, private win::PageTarget {
   bool closing_ = false;
   // Where a new web view starts: the page, or the failure page once the
   // page keeps failing.
-  std::wstring start_path_ = L"/";
+  std::string_view start_path_ = "/";
   PageRecovery recovery_;
   std::optional<int> exit_code_;
   std::optional<WindowFailure> failure_;
@@ -294,15 +283,16 @@ std::optional<WindowFailure> WindowsShell::start_environment() {
     create_environment_ = *create;
   }
   if (data_folder_.empty()) {
-    auto folder = local_data_folder(options_.identifier);
-    if (!folder) return WindowFailure{FailureKind::start_failed, folder.error()};
+    auto folders = web_view_folders(options_.identifier);
+    if (!folders) return WindowFailure{FailureKind::start_failed, folders.error()};
     std::error_code error;
-    std::filesystem::create_directories(*folder, error);
+    std::filesystem::create_directories(folders->data, error);
     if (error) {
       return WindowFailure{FailureKind::start_failed, "cannot create the web view's data folder " +
-                                                          narrow(folder->wstring()) + ": " + error.message()};
+                                                          narrow(folders->data.wstring()) + ": " +
+                                                          error.message()};
     }
-    data_folder_ = *folder;
+    data_folder_ = folders->data;
   }
 
   const unsigned generation = ++generation_;
@@ -425,7 +415,7 @@ HRESULT WindowsShell::wire_page() {
 
   // Every request for the own origin is answered here: from documents and
   // from workers alike, where the runtime offers the filter for them.
-  const std::wstring own_pages = std::wstring(win::kPageOrigin) + L"/*";
+  const std::wstring own_pages = widen(page_url("/*"));
   win::ComPtr<ICoreWebView2_22> view22;
   if (SUCCEEDED(view->QueryInterface(IID_ICoreWebView2_22, reinterpret_cast<void**>(view22.put()))) &&
       view22) {
@@ -491,7 +481,7 @@ HRESULT WindowsShell::wire_page() {
           {FailureKind::start_failed, "the page's bridge could not be added: " + win::hresult_text(done)});
       return S_OK;
     }
-    const std::wstring start = std::wstring(win::kPageOrigin) + start_path_;
+    const std::wstring start = widen(page_url(start_path_));
     if (const HRESULT opened = web_view_->Navigate(start.c_str()); FAILED(opened)) {
       stop_with({FailureKind::start_failed, "the page could not be opened: " + win::hresult_text(opened)});
     }
@@ -524,14 +514,14 @@ HRESULT WindowsShell::on_process_failed(ICoreWebView2ProcessFailedEventArgs* arg
   std::cerr << describe_page_loss(browser ? "browser process " + (reason.empty() ? "ended" : reason) : reason,
                                   answer)
             << std::endl;
-  if (answer == PageLossAnswer::show_failure_page) start_path_ = std::wstring(widen(kFailurePagePath));
+  if (answer == PageLossAnswer::show_failure_page) start_path_ = kFailurePagePath;
   // The web view is not closed or navigated from inside its own handler.
   window_->post([this, browser, answer] {
     if (closing_) return;
     if (browser) {
       recreate_web_view();
     } else if (web_view_) {
-      const std::wstring target = std::wstring(win::kPageOrigin) + start_path_;
+      const std::wstring target = widen(page_url(start_path_));
       if (answer == PageLossAnswer::reload)
         web_view_->Reload();
       else

@@ -1,0 +1,117 @@
+#include "shell/linux/page_adapter.h"
+
+#include <memory>
+#include <string>
+
+#include "bridge/main_thread.h"
+#include "bridge/scripts.h"
+#include "shell/page_calls.h"
+#include "shell/page_files.h"
+#include "shell/page_origin.h"
+
+namespace corvane::shell {
+namespace {
+
+template <class T>
+struct GObjectUnref {
+  void operator()(T* p) const { g_object_unref(p); }
+};
+template <class T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref<T>>;
+
+// WebKit's script message handler answers a posted call with a promise of the
+// reply's text.
+constexpr std::string_view kTransport = R"JS((() => {
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.corvane;
+  return handler ? (text) => handler.postMessage(text) : null;
+})())JS";
+
+// One call's way back to the page: WebKit's reply object and the call's
+// JavaScript context, held until the reply is sent or dropped (the page that
+// made the call has gone). The last copy may go on a worker thread; WebKit's
+// objects are released on the main thread.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* js)
+      : reply_(webkit_script_message_reply_ref(reply)), js_(static_cast<JSCContext*>(g_object_ref(js))) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+  ~PendingReply() {
+    bridge::run_on_main([reply = reply_, js = js_] {
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(js);
+    });
+  }
+
+  void send(const std::string& text) const {
+    JSCValue* result = jsc_value_new_string(js_, text.c_str());
+    webkit_script_message_reply_return_value(reply_, result);
+    g_object_unref(result);
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  JSCContext* js_;
+};
+
+// The scheme's half of the front: the request's URL in, the front's answer out.
+void answer(WebKitURISchemeRequest* request, gpointer data) {
+  const auto* table = static_cast<const assets::Table*>(data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  PageResponse response = answer_page_request(*table, uri != nullptr ? uri : "");
+
+  auto* body = new std::string(std::move(response.body));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  const auto length = static_cast<gint64>(g_bytes_get_size(bytes));
+  g_bytes_unref(bytes);
+  GObjectPtr<WebKitURISchemeResponse> reply(webkit_uri_scheme_response_new(stream.get(), length));
+  webkit_uri_scheme_response_set_content_type(reply.get(), response.content_type.c_str());
+  webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status),
+                                        std::string(response.reason()).c_str());
+  webkit_uri_scheme_request_finish_with_response(request, reply.get());
+}
+
+}  // namespace
+
+void register_page_scheme(WebKitWebContext* context, const assets::Table* table) {
+  const std::string_view origin = page_origin();
+  const std::string scheme(origin.substr(0, origin.find(':')));
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer, const_cast<assets::Table*>(table),
+                                         nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+}
+
+void add_page_scripts(WebKitUserContentManager* manager) {
+  const std::string own_pages = page_url("/*");
+  const char* allow[] = {own_pages.c_str(), nullptr};
+  for (std::string code : {bridge::shim_script(kTransport), std::string(bridge::link_click_script())}) {
+    WebKitUserScript* script =
+        webkit_user_script_new(code.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+  }
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "corvane", nullptr);
+}
+
+void receive_message(bridge::Host& host, WebKitWebView* view, JSCValue* value,
+                     WebKitScriptMessageReply* reply) {
+  const char* shown = view != nullptr ? webkit_web_view_get_uri(view) : nullptr;
+  // Anything but a string (an object posted by some other script) reaches
+  // the front as an empty text, which the bridge answers as malformed.
+  gchar* raw = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+  const std::string text = raw != nullptr ? raw : "";
+  g_free(raw);
+
+  // The reply may come later, from a worker thread (via the main thread), or
+  // never, when the page has gone meanwhile.
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+  receive_call(host, shown != nullptr ? shown : "", text,
+               [pending](std::string reply_text) { pending->send(reply_text); });
+}
+
+}  // namespace corvane::shell

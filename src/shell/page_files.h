@@ -1,0 +1,27 @@
+#pragma once
+// Serving the page, the same on every platform: each platform's web view
+// hands a request's URL here and sends back what comes out, status, type and
+// body as they are.
+#include <string>
+#include <string_view>
+
+#include "app/assets.h"
+
+namespace corvane::shell {
+
+struct PageResponse {
+  int status;  // 200 or 404
+  std::string content_type;
+  std::string body;
+
+  std::string_view reason() const { return status == 200 ? "OK" : "Not Found"; }
+};
+
+// The answer to a request for `uri`: the asset from `table` (index.html for
+// unknown paths, see assets::resolve), query and fragment ignored. 404 with a
+// plain text body, "asset not found: <uri>" for a URL off the own origin, and
+// the lookup's error text when even index.html is missing. The window's
+// failure page is a built-in page when the table has none.
+[[nodiscard]] PageResponse answer_page_request(const assets::Table& table, std::string_view uri);
+
+}  // namespace corvane::shell
