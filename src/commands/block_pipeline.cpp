@@ -49,7 +49,7 @@ Result<void> BlockPipeline::push(std::span<const std::uint8_t> bytes) {
     block.used += take;
     bytes = bytes.subspan(take);
     if (block.used == block_size_) {
-      if (auto handed = hand_over(); !handed) return handed;
+      TRY(hand_over());
     }
   }
   if (!failed_.load(std::memory_order_acquire)) return {};

@@ -16,7 +16,7 @@ Result<DownloadedUpdate> download_update(const std::string& url, const std::stri
   // The whole file is held in memory, so its size is bounded.
   request.limits.max_body_bytes = build::kUpdateMaxBytes;
   request.refuse_https_to_http = true;
-  auto done = net::get(
+  TRY(net::get(
       request,
       [&](const net::ResponseHead& head) -> Result<void> {
         if (head.status < 200 || head.status > 299) {
@@ -36,8 +36,7 @@ Result<DownloadedUpdate> download_update(const std::string& url, const std::stri
         hash.update(chunk);
         if (progress.chunk) progress.chunk(chunk.size());
         return {};
-      });
-  if (!done) return fail(done.error());
+      }));
   if (progress.finished) progress.finished();
   return DownloadedUpdate{std::move(buffer), hash.finish()};
 }

@@ -79,7 +79,7 @@ class GtkShell final : public Shell {
   Result<int> run(std::shared_ptr<bridge::Host> host) override {
     host_ = std::move(host);
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
-    if (auto made = create_window(); !made) return std::unexpected(made.error());
+    TRY(create_window());
     // A polite termination request closes the window like the user would, so
     // the single-instance lock and socket are released in order.
     for (int signal : {SIGTERM, SIGINT}) {

@@ -296,11 +296,9 @@ std::optional<WindowFailure> WindowsShell::start_environment() {
   if (data_folder_.empty()) {
     auto folder = local_data_folder(options_.identifier);
     if (!folder) return WindowFailure{FailureKind::start_failed, folder.error()};
-    std::error_code error;
-    std::filesystem::create_directories(*folder, error);
-    if (error) {
+    if (auto made = platform::create_folders(*folder); !made) {
       return WindowFailure{FailureKind::start_failed, "cannot create the web view's data folder " +
-                                                          narrow(folder->wstring()) + ": " + error.message()};
+                                                          narrow(folder->wstring()) + ": " + made.error()};
     }
     data_folder_ = *folder;
   }
