@@ -20,6 +20,7 @@
 #include "core/workers.h"
 #include "crypto/sha256.h"
 #include "net/http_client.h"
+#include "net/policy.h"
 #include "platform/folders.h"
 #include "platform/process.h"
 
@@ -74,7 +75,7 @@ KindedResult<void, End> Attempt::run() {
   bool refused = false;
 
   auto on_head = [&](const net::ResponseHead& head) -> Result<void> {
-    const bool success = head.status >= 200 && head.status <= 299;
+    const bool success = net::is_success(head.status);
     if (offset > 0 && (success || head.status == 416)) {
       const auto verdict = resume::judge_answer(head.status, head.content_range, head.content_length, offset,
                                                 partial.record().total);
@@ -91,7 +92,7 @@ KindedResult<void, End> Attempt::run() {
       }
       total = verdict.total;
     } else if (!success) {
-      return fail("Download failed (HTTP " + net::status_text(head.status) + ")");
+      return fail(net::download_failed_text(head.status));
     } else {
       total = head.content_length.value_or(0);
     }

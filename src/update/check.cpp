@@ -6,6 +6,7 @@
 
 #include "core/build_config.h"
 #include "net/http_client.h"
+#include "net/policy.h"
 #include "update/endpoint.h"
 
 namespace corvane::update {
@@ -29,7 +30,7 @@ Result<Answer> fetch(const std::string& url, const std::string& user_agent) {
       },
       [&](std::span<const std::uint8_t> chunk) -> Result<void> {
         // Only a successful answer's body is read; others are dropped as they come.
-        if (answer.status >= 200 && answer.status <= 299) answer.body.append(chunk.begin(), chunk.end());
+        if (net::is_success(answer.status)) answer.body.append(chunk.begin(), chunk.end());
         return {};
       }));
   return answer;
@@ -57,7 +58,7 @@ Result<std::optional<FoundUpdate>> check_for_update(const CheckRequest& request)
       remembered = answer.error();
       continue;
     }
-    if (answer->status < 200 || answer->status > 299) continue;
+    if (!net::is_success(answer->status)) continue;
     if (answer->status == 204) return std::optional<FoundUpdate>();
     // A body that is not JSON at all ends the check; a JSON body that is not
     // a valid manifest only moves on to the next endpoint.

@@ -4,6 +4,7 @@
 
 #include "core/build_config.h"
 #include "net/http_client.h"
+#include "net/policy.h"
 #include "platform/memory_advice.h"
 
 namespace corvane::update {
@@ -19,9 +20,7 @@ Result<DownloadedUpdate> download_update(const std::string& url, const std::stri
   TRY(net::get(
       request,
       [&](const net::ResponseHead& head) -> Result<void> {
-        if (head.status < 200 || head.status > 299) {
-          return fail("Download request failed with status: " + net::status_text(head.status));
-        }
+        if (!net::is_success(head.status)) return fail(net::update_download_failed_text(head.status));
         // The announced length only sizes the buffer up front; it is capped so
         // that a false header cannot demand memory before any byte arrives.
         if (head.content_length) {
