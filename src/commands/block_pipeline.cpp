@@ -18,7 +18,7 @@ BlockPipeline::BlockPipeline(Stages stages, std::size_t block_size, std::size_t 
   }
   try {
     worker_ = std::thread([this] { work(); });
-  } catch (const std::system_error&) {
+  } catch (const std::system_error&) {  // NOLINT(bugprone-empty-catch): handled by its absence
     // No thread to be had: hand_over() consumes each block itself.
   }
 }
