@@ -1,4 +1,6 @@
-// The process entry: runs the start-up sequence and nothing else.
+// The process entry. Launcher puts the layers together: it runs the start-up
+// sequence (single instance, URL scheme, updater), then the window with the
+// bridge wired to it; main() runs it and waits for the workers to stop.
 #include <algorithm>
 #include <iostream>
 #include <memory>
@@ -50,14 +52,14 @@ class Launcher {
           deep_links_.emplace(std::string(settings_.scheme));
           return {};
         })
-        .facility("single instance", [this] { return claim_instance(); })
-        .facility("custom URL scheme",
+        .step("single instance", [this] { return claim_instance(); })
+        .step("custom URL scheme",
                   [this]() -> Result<startup::Next> {
                     // No window listens yet at start, so only the current list matters.
                     deep_links_->apply(args_);
                     return startup::Next::Continue;
                   })
-        .facility("updater", [this] { return create_updater(); })
+        .step("updater", [this] { return create_updater(); })
         .run([this] { return run_window(); });
     const int status = sequence.execute(std::cerr);
     if (host_) host_->detach_window();

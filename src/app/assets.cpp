@@ -113,12 +113,10 @@ Result<std::string> brotli_decompress(const unsigned char* data, std::size_t siz
 }  // namespace
 
 Result<Response> serve(const Table& table, std::string_view request_path) {
-  auto key = resolve(request_path, [&](std::string_view p) { return table.find(p) != nullptr; });
-  if (!key) return std::unexpected(key.error());
-  const Entry* entry = table.find(*key);
-  auto body = brotli_decompress(entry->data, entry->size);
-  if (!body) return std::unexpected(body.error());
-  return Response{std::move(*body), std::string(content_type_for(*key))};
+  const auto key = TRY(resolve(request_path, [&](std::string_view p) { return table.find(p) != nullptr; }));
+  const Entry* entry = table.find(key);
+  auto body = TRY(brotli_decompress(entry->data, entry->size));
+  return Response{std::move(body), std::string(content_type_for(key))};
 }
 
 }  // namespace corvane::assets

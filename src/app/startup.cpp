@@ -48,8 +48,8 @@ Sequence& Sequence::context(std::function<Result<void>()> build) {
   context_ = std::move(build);
   return *this;
 }
-Sequence& Sequence::facility(std::string name, std::function<Result<Next>()> init) {
-  facilities_.push_back({std::move(name), std::move(init)});
+Sequence& Sequence::step(std::string name, std::function<Result<Next>()> init) {
+  steps_.push_back({std::move(name), std::move(init)});
   return *this;
 }
 Sequence& Sequence::run(std::function<Result<int>()> event_loop) {
@@ -69,12 +69,12 @@ int Sequence::execute(std::ostream& errors) const {
     }
   }
 
-  // Building the application initialises the facilities in their order; the
-  // single-instance facility comes first and may end the process here.
-  for (const auto& facility : facilities_) {
-    const auto next = facility.init();
+  // Building the application runs the start-up steps in their order; the
+  // single-instance step comes first and may end the process here.
+  for (const auto& step : steps_) {
+    const auto next = step.init();
     if (!next) {
-      errors << "error while building the application: " << facility.name << ": " << next.error() << '\n';
+      errors << "error while building the application: " << step.name << ": " << next.error() << '\n';
       return kFailureStatus;
     }
     if (*next == Next::ExitNow) return 0;

@@ -1,6 +1,6 @@
 #pragma once
 // The start-up sequence: the compiled-in settings built on a large-stack
-// thread, the facilities in a fixed order (single instance first), then the
+// thread, the start-up steps in a fixed order (single instance first), then the
 // event loop. It decides the process's exit status and the messages written
 // to standard error.
 #include <cstddef>
@@ -24,14 +24,14 @@ enum class ContextFailure { thread_not_started, build_failed };
 // threw).
 KindedResult<void, ContextFailure> run_on_large_stack(const std::function<Result<void>()>& work);
 
-// What initialising a facility decided.
+// What a start-up step decided.
 enum class Next { Continue, ExitNow };
 
 class Sequence {
  public:
-  // The compiled-in context, built before any facility starts.
+  // The compiled-in context, built before any step runs.
   Sequence& context(std::function<Result<void>()> build);
-  Sequence& facility(std::string name, std::function<Result<Next>()> init);
+  Sequence& step(std::string name, std::function<Result<Next>()> init);
   // The event loop: creates the main window and runs until it ends, giving
   // the exit status; a failure means the main window could not be created.
   Sequence& run(std::function<Result<int>()> event_loop);
@@ -40,12 +40,12 @@ class Sequence {
   int execute(std::ostream& errors) const;
 
  private:
-  struct Facility {
+  struct Step {
     std::string name;
     std::function<Result<Next>()> init;
   };
   std::function<Result<void>()> context_;
-  std::vector<Facility> facilities_;
+  std::vector<Step> steps_;
   std::function<Result<int>()> run_;
 };
 

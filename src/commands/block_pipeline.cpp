@@ -18,7 +18,7 @@ BlockPipeline::BlockPipeline(Stages stages, std::size_t block_size, std::size_t 
   }
   try {
     worker_ = std::thread([this] { work(); });
-  } catch (const std::system_error&) {
+  } catch (const std::system_error&) {  // NOLINT(bugprone-empty-catch): handled by its absence
     // No thread to be had: hand_over() consumes each block itself.
   }
 }
@@ -49,7 +49,7 @@ Result<void> BlockPipeline::push(std::span<const std::uint8_t> bytes) {
     block.used += take;
     bytes = bytes.subspan(take);
     if (block.used == block_size_) {
-      if (auto handed = hand_over(); !handed) return handed;
+      TRY(hand_over());
     }
   }
   if (!failed_.load(std::memory_order_acquire)) return {};

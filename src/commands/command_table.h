@@ -51,13 +51,13 @@ std::string command_not_found(std::string_view name);
 
 // A body's own result as a reply value: null for nothing, else the value.
 inline Result<Json> to_reply(const Result<void>& r) {
-  if (!r) return std::unexpected(r.error());
+  if (!r) return fail(r.error());
   return Json(nullptr);
 }
 
 template <class T>
 Result<Json> to_reply(const Result<T>& r) {
-  if (!r) return std::unexpected(r.error());
+  if (!r) return fail(r.error());
   return Json(*r);
 }
 

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
-#include <system_error>
 #include <thread>
 
 #include "commands/app_folder_claims.h"
@@ -21,8 +20,8 @@
 #include "core/workers.h"
 #include "crypto/sha256.h"
 #include "net/http_client.h"
+#include "net/policy.h"
 #include "platform/folders.h"
-#include "platform/os_error.h"
 #include "platform/process.h"
 
 namespace corvane {
@@ -76,7 +75,7 @@ KindedResult<void, End> Attempt::run() {
   bool refused = false;
 
   auto on_head = [&](const net::ResponseHead& head) -> Result<void> {
-    const bool success = head.status >= 200 && head.status <= 299;
+    const bool success = net::is_success(head.status);
     if (offset > 0 && (success || head.status == 416)) {
       const auto verdict = resume::judge_answer(head.status, head.content_range, head.content_length, offset,
                                                 partial.record().total);
@@ -93,18 +92,16 @@ KindedResult<void, End> Attempt::run() {
       }
       total = verdict.total;
     } else if (!success) {
-      return fail("Download failed (HTTP " + net::status_text(head.status) + ")");
+      return fail(net::download_failed_text(head.status));
     } else {
       total = head.content_length.value_or(0);
     }
     std::string validator = resume::validator_of(head.etag, head.last_modified);
     if (validator.empty() && offset > 0) validator = partial.record().validator;
     if (total > offset) {
-      if (auto room = ensure_disk_space(folder, total - offset); !room) return room;
+      TRY(ensure_disk_space(folder, total - offset));
     }
-    auto opened = partial.open(offset, args.url, validator, total);
-    if (!opened) return fail(opened.error());
-    file.emplace(std::move(*opened));
+    file.emplace(TRY(partial.open(offset, args.url, validator, total)));
     // Each chunk is written where it lies, while the transport has just put
     // it in the cache, as `curl -o` does: writing it again later from a
     // larger block, no longer in the cache, cost this machine's kernel twice
@@ -184,17 +181,12 @@ Result<std::string> stopped(StopKind kind, PartialDownload& partial) {
 
 Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args,
                                      const DownloadOptions& options) {
-  if (auto ok = check_path_component("slug", args.slug); !ok) return fail(ok.error());
-  if (auto ok = check_path_component("fileName", args.file_name); !ok) return fail(ok.error());
-  auto claim = AppFolderClaim::for_download(args.slug, args.file_name);
-  if (!claim) return fail(claim.error());
+  TRY(check_path_component("slug", args.slug));
+  TRY(check_path_component("fileName", args.file_name));
+  const auto claim = TRY(AppFolderClaim::for_download(args.slug, args.file_name));
 
-  auto data_folder = platform::app_data_folder();
-  if (!data_folder) return fail(data_folder.error());
-  const fs::path app_folder = *data_folder / "apps" / args.slug;
-  std::error_code ec;
-  fs::create_directories(app_folder, ec);
-  if (ec) return fail(platform::os_error_text(ec.value()));
+  const fs::path app_folder = TRY(platform::app_data_folder()) / "apps" / args.slug;
+  TRY(platform::create_folders(app_folder));
   const fs::path target = app_folder / args.file_name;
 
   // Written under its partial name beside the target and renamed over it
@@ -238,10 +230,10 @@ Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args
         return fail(ended.error().text);
     }
   }
-  if (auto committed = partial.commit(target); !committed) return fail(committed.error());
+  TRY(partial.commit(target));
   // The claim is still held, so no other call can rewrite the file between
   // the digest check and the start.
-  if (auto started = platform::start_detached(target); !started) return fail(started.error());
+  TRY(platform::start_detached(target));
   return utf8_lossy(target.string());
 }
 

@@ -18,9 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 Result<fs::path> shared_auth_file() {
-  auto base = platform::shared_auth_base();
-  if (!base) return fail(base.error());
-  return *base / "Corvane" / "auth.json";
+  return TRY(platform::shared_auth_base()) / "Corvane" / "auth.json";
 }
 
 std::uint64_t seconds_since_epoch() {
@@ -33,35 +31,30 @@ std::uint64_t seconds_since_epoch() {
 }  // namespace
 
 Result<void> save_shared_auth(const std::string& token) {
-  auto path = shared_auth_file();
-  if (!path) return fail(path.error());
-  std::error_code ec;
-  fs::create_directories(path->parent_path(), ec);
-  if (ec) return fail(platform::os_error_text(ec.value()));
+  const fs::path path = TRY(shared_auth_file());
+  TRY(platform::create_folders(path.parent_path()));
 
   // A copy staged by a save that never finished (the launcher ended inside
   // it) holds a token; nothing else would ever remove it. Saves and clears
   // all run on the window's thread, so none is being written now.
-  platform::remove_staged_files(path->parent_path());
+  platform::remove_staged_files(path.parent_path());
 
   const std::string content = shared_auth_content(seconds_since_epoch(), token);
   // The file holds a session token, so only its owner may read it. It is
   // written beside the old one and renamed over it, so that a reader sees
   // either the old file or the whole new one, never an empty or cut one.
-  auto file = platform::StagedFile::create(*path, platform::FileAccess::OwnerOnly);
-  if (!file) return fail(file.error());
+  auto file = TRY(platform::StagedFile::create(path, platform::FileAccess::OwnerOnly));
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
-  if (auto written = file->write_all(bytes); !written) return written;
-  return file->commit();
+  TRY(file.write_all(bytes));
+  return file.commit();
 }
 
 Result<void> clear_shared_auth() {
-  auto path = shared_auth_file();
-  if (!path) return fail(path.error());
-  platform::remove_staged_files(path->parent_path());
+  const fs::path path = TRY(shared_auth_file());
+  platform::remove_staged_files(path.parent_path());
   std::error_code ec;
-  if (fs::exists(fs::symlink_status(*path, ec))) {
-    fs::remove(*path, ec);
+  if (fs::exists(fs::symlink_status(path, ec))) {
+    fs::remove(path, ec);
     if (ec) return fail(platform::os_error_text(ec.value()));
   }
   return {};

@@ -21,13 +21,9 @@ Result<bool> uninstall_app(const std::string& slug, const std::optional<std::str
 
 Result<bool> uninstall_app(const std::string& slug, const std::optional<std::string>& name,
                            const UninstallEntrySource& entries) {
-  if (auto ok = check_path_component("slug", slug); !ok) return fail(ok.error());
-  auto claim = AppFolderClaim::for_uninstall(slug);
-  if (!claim) return fail(claim.error());
-
-  auto data_folder = platform::app_data_folder();
-  if (!data_folder) return fail(data_folder.error());
-  const std::filesystem::path app_folder = *data_folder / "apps" / slug;
+  TRY(check_path_component("slug", slug));
+  const auto claim = TRY(AppFolderClaim::for_uninstall(slug));
+  const std::filesystem::path app_folder = TRY(platform::app_data_folder()) / "apps" / slug;
 
   std::error_code ec;
   if (std::filesystem::exists(std::filesystem::symlink_status(app_folder, ec))) {
@@ -39,7 +35,7 @@ Result<bool> uninstall_app(const std::string& slug, const std::optional<std::str
   if (!name || is_unicode_blank(*name)) return false;
   auto command = find_uninstall_command(*name, entries);
   if (!command) return false;
-  if (auto started = platform::start_shell_command(*command); !started) return fail(started.error());
+  TRY(platform::start_shell_command(*command));
   return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // BLAKE2b with a 64-byte digest (RFC 7693), unkeyed: over a whole buffer, or
-// piece by piece as data arrives. OpenSSL on Linux (blake2b_linux.cpp); the
-// Windows build puts libsodium behind this.
+// piece by piece as data arrives. OpenSSL on Linux (crypto/linux/blake2b.cpp),
+// libsodium on Windows (crypto/windows/blake2b.cpp).
 #include <array>
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 // Ed25519 signature check (RFC 8032, pure Ed25519). OpenSSL on Linux
-// (ed25519_linux.cpp); the Windows build puts its own library behind this.
+// (crypto/linux/ed25519.cpp), libsodium on Windows (crypto/windows/ed25519.cpp).
 #include <cstdint>
 #include <span>
 

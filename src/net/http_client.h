@@ -1,8 +1,8 @@
 #pragma once
-// Streaming HTTP GET. libcurl on Linux, WinHTTP on Windows (net/*_linux.cpp,
-// net/*_windows.cpp). Redirects are followed only to http and https addresses,
-// a bounded number of times, and an Authorization header never reaches another
-// scheme, host or port.
+// Streaming HTTP GET. libcurl on Linux, WinHTTP on Windows (net/linux/http_client.cpp,
+// net/windows/http_client.cpp). Both follow the rules of net/policy.h:
+// redirects only to http and https addresses, a bounded number of times, and
+// an Authorization header never reaches another scheme, host or port.
 #include <chrono>
 #include <cstdint>
 #include <functional>

@@ -6,6 +6,7 @@
 
 #include "core/build_config.h"
 #include "net/http_client.h"
+#include "net/policy.h"
 #include "update/endpoint.h"
 
 namespace corvane::update {
@@ -21,7 +22,7 @@ Result<Answer> fetch(const std::string& url, const std::string& user_agent) {
   net::Request request{url, {{"Accept", "application/json"}, {"User-Agent", user_agent}}};
   request.limits.max_body_bytes = build::kUpdateManifestMaxBytes;
   request.refuse_https_to_http = true;
-  auto done = net::get(
+  TRY(net::get(
       request,
       [&](const net::ResponseHead& head) -> Result<void> {
         answer.status = head.status;
@@ -29,10 +30,9 @@ Result<Answer> fetch(const std::string& url, const std::string& user_agent) {
       },
       [&](std::span<const std::uint8_t> chunk) -> Result<void> {
         // Only a successful answer's body is read; others are dropped as they come.
-        if (answer.status >= 200 && answer.status <= 299) answer.body.append(chunk.begin(), chunk.end());
+        if (net::is_success(answer.status)) answer.body.append(chunk.begin(), chunk.end());
         return {};
-      });
-  if (!done) return fail(done.error());
+      }));
   return answer;
 }
 
@@ -58,13 +58,12 @@ Result<std::optional<FoundUpdate>> check_for_update(const CheckRequest& request)
       remembered = answer.error();
       continue;
     }
-    if (answer->status < 200 || answer->status > 299) continue;
+    if (!net::is_success(answer->status)) continue;
     if (answer->status == 204) return std::optional<FoundUpdate>();
     // A body that is not JSON at all ends the check; a JSON body that is not
     // a valid manifest only moves on to the next endpoint.
-    auto body = parse_manifest_body(answer->body);
-    if (!body) return fail(body.error());
-    auto read = read_manifest(*body);
+    const auto body = TRY(parse_manifest_body(answer->body));
+    auto read = read_manifest(body);
     if (!read) {
       remembered = read.error();
       continue;
@@ -79,14 +78,13 @@ Result<std::optional<FoundUpdate>> check_for_update(const CheckRequest& request)
 
   // The download is chosen even for a release that is not newer, so that a
   // manifest without this platform is reported whatever its version.
-  auto download = choose_download(*manifest, request.identity);
-  if (!download) return fail(download.error());
+  auto download = TRY(choose_download(*manifest, request.identity));
   if (compare(manifest->version, request.current_version) <= 0) return std::optional<FoundUpdate>();
   // The signature proves the file, but a plain-http download would still
   // tell anyone on the way what is installed and let them stall or withhold it:
   // what came over https goes on over https, as redirects do.
-  if (is_https(manifest_url) && !is_https(download->url)) return fail(std::string(kHttpDownloadRefused));
-  return std::optional<FoundUpdate>(FoundUpdate{std::move(*manifest), std::move(*download)});
+  if (is_https(manifest_url) && !is_https(download.url)) return fail(std::string(kHttpDownloadRefused));
+  return std::optional<FoundUpdate>(FoundUpdate{std::move(*manifest), std::move(download)});
 }
 
 }  // namespace corvane::update

@@ -4,6 +4,7 @@
 
 #include "core/build_config.h"
 #include "net/http_client.h"
+#include "net/policy.h"
 #include "platform/memory_advice.h"
 
 namespace corvane::update {
@@ -16,12 +17,10 @@ Result<DownloadedUpdate> download_update(const std::string& url, const std::stri
   // The whole file is held in memory, so its size is bounded.
   request.limits.max_body_bytes = build::kUpdateMaxBytes;
   request.refuse_https_to_http = true;
-  auto done = net::get(
+  TRY(net::get(
       request,
       [&](const net::ResponseHead& head) -> Result<void> {
-        if (head.status < 200 || head.status > 299) {
-          return fail("Download request failed with status: " + net::status_text(head.status));
-        }
+        if (!net::is_success(head.status)) return fail(net::update_download_failed_text(head.status));
         // The announced length only sizes the buffer up front; it is capped so
         // that a false header cannot demand memory before any byte arrives.
         if (head.content_length) {
@@ -36,8 +35,7 @@ Result<DownloadedUpdate> download_update(const std::string& url, const std::stri
         hash.update(chunk);
         if (progress.chunk) progress.chunk(chunk.size());
         return {};
-      });
-  if (!done) return fail(done.error());
+      }));
   if (progress.finished) progress.finished();
   return DownloadedUpdate{std::move(buffer), hash.finish()};
 }

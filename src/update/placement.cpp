@@ -69,18 +69,18 @@ Result<PlacedInstaller> place_installer(std::span<const std::uint8_t> bytes, Ins
   const std::string stem = std::string(product) + '-' + std::string(version) + "-installer";
   switch (kind) {
     case InstallerKind::Zip: {
-      if (auto ok = extract_zip(bytes, folder); !ok) return fail(ok.error());
+      TRY(extract_zip(bytes, folder));
       return find_in_folder(folder);
     }
     case InstallerKind::Nsis:
     case InstallerKind::Msi: {
       const fs::path path = folder / (stem + (kind == InstallerKind::Nsis ? ".exe" : ".msi"));
-      if (auto ok = write_new_file(path, bytes); !ok) return fail(ok.error());
+      TRY(write_new_file(path, bytes));
       return PlacedInstaller{kind, path};
     }
     case InstallerKind::Native: {
       const fs::path path = folder / (stem + ".run");
-      if (auto ok = write_new_file(path, bytes); !ok) return fail(ok.error());
+      TRY(write_new_file(path, bytes));
       std::error_code ec;
       fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, ec);
       if (ec) return fail(os_message(ec));

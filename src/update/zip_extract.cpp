@@ -73,7 +73,7 @@ Result<void> extract_zip(std::span<const std::uint8_t> bytes, const std::filesys
     }
     const char* name = archive_entry_pathname(entry);
     const std::string path = name ? name : "";
-    if (auto ok = check_entry_path(path); !ok) return ok;
+    TRY(check_entry_path(path));
     const auto type = archive_entry_filetype(entry);
     if (archive_entry_hardlink(entry) || (type != AE_IFREG && type != AE_IFDIR)) {
       return fail("the archive entry `" + path + "` is a link or special file");

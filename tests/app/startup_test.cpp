@@ -11,7 +11,7 @@ namespace {
 
 struct Recorder {
   std::vector<std::string> steps;
-  auto facility(std::string name, Result<Next> outcome = Next::Continue) {
+  auto step(std::string name, Result<Next> outcome = Next::Continue) {
     return [this, name, outcome] {
       steps.push_back(name);
       return outcome;
@@ -22,8 +22,8 @@ struct Recorder {
 TEST(StartupSequence, RunsEveryStepInOrderAndReturnsTheLoopStatus) {
   Recorder r;
   Sequence s;
-  s.facility("single instance", r.facility("single instance"))
-      .facility("custom URL scheme", r.facility("custom URL scheme"))
+  s.step("single instance", r.step("single instance"))
+      .step("custom URL scheme", r.step("custom URL scheme"))
       .context([&]() -> Result<void> {
         r.steps.push_back("context");
         return {};
@@ -41,8 +41,8 @@ TEST(StartupSequence, RunsEveryStepInOrderAndReturnsTheLoopStatus) {
 TEST(StartupSequence, HandOverEndsWithStatusZeroBeforeAnythingElseStarts) {
   Recorder r;
   Sequence s;
-  s.facility("single instance", r.facility("single instance", Next::ExitNow))
-      .facility("updater", r.facility("updater"))
+  s.step("single instance", r.step("single instance", Next::ExitNow))
+      .step("updater", r.step("updater"))
       .run([&]() -> Result<int> {
         r.steps.push_back("run");
         return 3;
@@ -55,7 +55,7 @@ TEST(StartupSequence, HandOverEndsWithStatusZeroBeforeAnythingElseStarts) {
 TEST(StartupSequence, FailuresEndWithStatus101AndAMessage) {
   struct Case {
     bool context_fails;
-    bool facility_fails;
+    bool step_fails;
     bool window_fails;
     std::string message_start;
   };
@@ -66,9 +66,9 @@ TEST(StartupSequence, FailuresEndWithStatus101AndAMessage) {
   };
   for (const auto& c : cases) {
     Sequence s;
-    s.facility("updater",
+    s.step("updater",
                [&]() -> Result<Next> {
-                 if (c.facility_fails) return fail("no key");
+                 if (c.step_fails) return fail("no key");
                  return Next::Continue;
                })
         .context([&]() -> Result<void> {

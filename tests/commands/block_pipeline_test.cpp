@@ -68,10 +68,11 @@ TEST(BlockPipeline, AWorkerErrorEndsTheStreamForThePushingSide) {
   // waiting for a free block that will not come) or at the latest at finish,
   // and nothing after the failed block is consumed.
   int consumed = 0;
-  BlockPipeline pipeline({.worker = [&](std::span<const std::uint8_t>) -> Result<void> {
-                           if (++consumed == 3) return fail("No space left on device (os error 28)");
-                           return {};
-                         }},
+  BlockPipeline pipeline({.pushing = {},
+                          .worker = [&](std::span<const std::uint8_t>) -> Result<void> {
+                            if (++consumed == 3) return fail("No space left on device (os error 28)");
+                            return {};
+                          }},
                          4, 2);
   const auto piece = bytes_upto(4);
   Result<void> pushed;
@@ -82,10 +83,11 @@ TEST(BlockPipeline, AWorkerErrorEndsTheStreamForThePushingSide) {
   EXPECT_EQ(consumed, 3);
 
   // Failing on the last, short block shows up at finish.
-  BlockPipeline last({.worker = [](std::span<const std::uint8_t> block) -> Result<void> {
-                       if (block.size() < 4) return fail("disk gone");
-                       return {};
-                     }},
+  BlockPipeline last({.pushing = {},
+                      .worker = [](std::span<const std::uint8_t> block) -> Result<void> {
+                        if (block.size() < 4) return fail("disk gone");
+                        return {};
+                      }},
                      4, 2);
   ASSERT_TRUE(last.push(bytes_upto(10)));
   EXPECT_EQ(last.finish(), Result<void>(fail("disk gone")));

@@ -137,7 +137,7 @@ TEST(HttpClient, RefusesBadRedirectsAndUnreachableServers) {
   EXPECT_EQ(file.heads, 0);
   const auto loop = fetch(server.url("/loop"));
   ASSERT_FALSE(loop.result);
-  EXPECT_NE(loop.result.error().find("too many redirects"), std::string::npos);
+  EXPECT_EQ(loop.result.error(), "Maximum (10) redirects followed");
 
   // A port nobody listens on: the server is gone once its object is.
   std::string closed;

@@ -11,19 +11,6 @@
 
 namespace corvane::test {
 
-TempFolder::TempFolder() {
-  static int counter = 0;
-  path_ = std::filesystem::temp_directory_path() /
-          ("corvane-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter));
-  std::filesystem::remove_all(path_);
-  std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
 std::filesystem::path program_folder() {
   wchar_t buffer[MAX_PATH * 4];
   const DWORD length = GetModuleFileNameW(nullptr, buffer, MAX_PATH * 4);

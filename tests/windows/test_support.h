@@ -9,20 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace corvane::test {
 
-// A fresh folder under the temporary folder, removed again by the destructor.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+// The temporary folder all host tests use (tests/support/temp_folder.h).
+using testing::TempFolder;
 
 // The folder of the running test program, where the helper programs are built.
 std::filesystem::path program_folder();

@@ -1,7 +1,7 @@
 // libcurl form of the streaming GET. Redirects are followed here rather than by
 // curl, so that which addresses are reached, how often, and where the
-// Authorization header goes are decided in one visible place instead of by the
-// behaviour of whichever libcurl version is installed.
+// Authorization header goes are decided by the shared rules (net/policy.h)
+// instead of by the behaviour of whichever libcurl version is installed.
 #include "net/http_client.h"
 
 #include <curl/curl.h>
@@ -23,11 +23,11 @@
 
 #include "core/build_config.h"
 #include "core/workers.h"
+#include "net/policy.h"
 
 namespace corvane::net {
 namespace {
 
-constexpr int kMaxRedirects = 10;
 // Large transport reads keep the per-chunk work (hash, write, progress event)
 // small compared with the bytes moved.
 constexpr long kBufferSize = 256 * 1024;
@@ -65,15 +65,6 @@ bool starts_with_ci(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && lower(text.substr(0, prefix.size())) == lower(prefix);
 }
 
-// Scheme, host and port (the scheme's default port filled in): the parts that
-// decide whether a credential may travel to an address.
-struct Origin {
-  std::string scheme;
-  std::string host;
-  std::string port;
-  bool operator==(const Origin&) const = default;
-};
-
 std::optional<Origin> origin_of(const std::string& url) {
   UrlHandle handle(curl_url());
   if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
@@ -88,10 +79,6 @@ std::optional<Origin> origin_of(const std::string& url) {
   auto port = part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
   if (!scheme || !host || !port) return std::nullopt;
   return Origin{*scheme, *host, *port};
-}
-
-bool is_redirect_status(long status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 // What one request/response exchange (one hop of a redirect chain) sees.
@@ -277,7 +264,7 @@ size_t read_header_line(Exchange& ex, char* data, size_t length) {
     set_error(ex, kInvalidLength);
     return 0;  // makes curl stop the transfer
   }
-  if (is_redirect_status(status) && ex.has_location) {
+  if (is_redirect_status(static_cast<int>(status)) && ex.has_location) {
     ex.redirect = true;
     return length;
   }
@@ -308,10 +295,9 @@ size_t on_body_data(char* data, size_t size, size_t count, void* user) {
   return length;
 }
 
-HeaderList header_list(const Request& request, bool send_credentials) {
+HeaderList header_list(const std::vector<Header>& headers) {
   curl_slist* list = nullptr;
-  for (const auto& header : request.headers) {
-    if (!send_credentials && lower(header.name) == "authorization") continue;
+  for (const auto& header : headers) {
     std::string line = header.name + ": " + header.value;
     curl_slist* grown = curl_slist_append(list, line.c_str());
     if (!grown) break;
@@ -372,18 +358,12 @@ KindedResult<void, Failure> fetch(const Request& request, const HeadHandler& on_
     curl_easy_setopt(c, CURLOPT_CAINFO, ca_file.c_str());
   }
 
-  // A line break in a header would let the value add headers of its own.
-  for (const auto& header : request.headers) {
-    if ((header.name + header.value).find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
-      return fail(Failure::Other, "Invalid value for the " + header.name + " header");
-    }
-  }
+  if (auto checked = check_headers(request.headers); !checked) return fail(Failure::Other, checked.error());
 
   const std::optional<Origin> first_origin = origin_of(request.url);
   std::string url = request.url;
   for (int redirects = 0;; ++redirects) {
-    const bool same_origin = first_origin && origin_of(url) == first_origin;
-    HeaderList headers = header_list(request, same_origin);
+    HeaderList headers = header_list(headers_for(request.headers, first_origin, origin_of(url)));
     Exchange ex;
     ex.curl = c;
     ex.on_head = &on_head;
@@ -415,18 +395,12 @@ KindedResult<void, Failure> fetch(const Request& request, const HeadHandler& on_
         return fail(Failure::Network, std::string(kShorterThanAnnounced));
       return {};
     }
-    if (redirects == kMaxRedirects) return fail(Failure::Other, "Maximum (10) redirects followed");
     char* next = nullptr;
-    if (curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || next == nullptr) {
-      return fail(Failure::Other, "The redirect location could not be resolved");
-    }
-    if (request.refuse_https_to_http) {
-      const auto from = origin_of(url);
-      const auto to = origin_of(next);
-      if (!from || !to || (from->scheme == "https" && to->scheme != "https"))
-        return fail(Failure::Other, std::string(kHttpsToHttp));
-    }
-    url = next;
+    if (curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &next) != CURLE_OK) next = nullptr;
+    const std::string_view next_url = next ? next : "";
+    if (auto followed = check_redirect(redirects, url, next_url, request.refuse_https_to_http); !followed)
+      return fail(Failure::Other, followed.error());
+    url = next_url;
   }
 }
 

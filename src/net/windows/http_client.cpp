@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/workers.h"
+#include "net/policy.h"
 #include "net/windows/proxy.h"
 #include "net/windows/url.h"
 #include "net/windows/winhttp_handle.h"
@@ -12,13 +13,6 @@ namespace corvane::net {
 namespace {
 
 using win::UniqueInternet;
-
-// Enough for any sane chain of redirects; a loop ends here with an error.
-constexpr int kMaxRedirects = 10;
-
-bool is_redirect(int status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
 
 std::optional<std::wstring> query_header(HINTERNET request, DWORD which) {
   DWORD size = 0;
@@ -137,55 +131,47 @@ KindedResult<Exchange, Failure> send(const std::string& url_text, const win::Url
   return ex;
 }
 
-bool is_authorization(const Header& h) {
-  if (h.name.size() != 13) return false;
-  for (std::size_t i = 0; i < 13; ++i) {
-    char c = h.name[i];
+// The parts of the address that the credential rule compares (net/policy.h).
+Origin origin_of(const win::Url& url) {
+  std::string host = platform::win::narrow(url.host);
+  for (char& c : host) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != "authorization"[i]) return false;
   }
-  return true;
+  return Origin{url.https ? "https" : "http", std::move(host), std::to_string(url.port)};
 }
 
 }  // namespace
 
 KindedResult<void, Failure> fetch(const Request& request, const HeadHandler& on_head,
                                   const ChunkHandler& on_chunk) {
-  // A line break in a header would let the value add headers of its own.
-  for (const auto& header : request.headers) {
-    if ((header.name + header.value).find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
-      return other("Invalid value for the " + header.name + " header");
-  }
+  if (auto checked = check_headers(request.headers); !checked) return other(checked.error());
   const auto stop_asked = [&] { return request.stop && request.stop(); };
   std::string url_text = request.url;
   auto first = win::parse_url(url_text);
   if (!first) return other(first.error());
-  const win::Url origin = *first;
   win::Url url = *first;
+  const Origin first_origin = origin_of(url);
   for (int redirects = 0;; ++redirects) {
-    std::vector<Header> headers;
-    for (const auto& h : request.headers)
-      if (!is_authorization(h) || url.same_origin(origin)) headers.push_back(h);
+    const std::vector<Header> headers = headers_for(request.headers, first_origin, origin_of(url));
     if (workers::stopping()) return other(std::string(kClosing));
     if (stop_asked()) return other(std::string(kStopped));
-    auto exchange = send(url_text, url, headers, request.limits);
-    if (!exchange) return std::unexpected(std::move(exchange.error()));
-    if (is_redirect(exchange->status)) {
-      const auto location = query_header(exchange->request.get(), WINHTTP_QUERY_LOCATION);
+    auto exchange = TRY(send(url_text, url, headers, request.limits));
+    if (is_redirect_status(exchange.status)) {
+      const auto location = query_header(exchange.request.get(), WINHTTP_QUERY_LOCATION);
       if (location) {
-        if (redirects >= kMaxRedirects)
-          return other("error following redirect for url (" + url_text + "): too many redirects");
-        url_text = win::resolve_location(url_text, platform::win::narrow(*location));
-        auto next = win::parse_url(url_text);
-        if (!next) return other("error following redirect: " + next.error());
-        if (request.refuse_https_to_http && url.https && !next->https)
-          return other(std::string(kHttpsToHttp));
+        const std::string next_text = win::resolve_location(url_text, platform::win::narrow(*location));
+        if (auto followed = check_redirect(redirects, url_text, next_text, request.refuse_https_to_http);
+            !followed)
+          return other(followed.error());
+        auto next = win::parse_url(next_text);
+        if (!next) return other("The redirect location could not be resolved");
+        url_text = next_text;
         url = *next;
         continue;
       }
     }
-    HINTERNET handle = exchange->request.get();
-    ResponseHead head{exchange->status, content_length(handle), narrow_header(handle, WINHTTP_QUERY_ETAG),
+    HINTERNET handle = exchange.request.get();
+    ResponseHead head{exchange.status, content_length(handle), narrow_header(handle, WINHTTP_QUERY_ETAG),
                       narrow_header(handle, WINHTTP_QUERY_LAST_MODIFIED),
                       named_header(handle, L"Content-Range")};
     const std::uint64_t max_body = request.limits.max_body_bytes;

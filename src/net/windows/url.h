@@ -13,11 +13,6 @@ struct Url {
   std::wstring host;
   std::uint16_t port = 0;
   std::wstring path_and_query;  // never empty: at least "/"
-
-  // Requests keep an Authorization header only within one origin.
-  bool same_origin(const Url& other) const {
-    return https == other.https && host == other.host && port == other.port;
-  }
 };
 
 // Only absolute http and https URLs parse.

@@ -14,8 +14,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -81,6 +87,122 @@ Result<void> start_shell_command(const std::string& command) {
   std::string dash_c = "-c";
   std::string text = command;
   return spawn_detached(sh.c_str(), {sh.data(), dash_c.data(), text.data()});
+}
+
+}  // namespace corvane::platform
+
+// Ending an app's programs, the Linux form: instead of ending every process of an
+// image name, the user's own processes are ended whose executable lies in the
+// app folder, and interpreted programs whose script lies there (the kernel
+// starts a "#!" script as the interpreter with the script's path as the first
+// argument after the interpreter's own options).
+namespace corvane::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool lies_in(const fs::path& path, const std::string& folder_prefix) {
+  return path.string().starts_with(folder_prefix);
+}
+
+std::optional<fs::path> read_link(const fs::path& link) {
+  std::error_code ec;
+  fs::path target = fs::read_symlink(link, ec);
+  if (ec) return std::nullopt;
+  // The link of an executable deleted while it runs ends in " (deleted)".
+  std::string text = target.string();
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (text.ends_with(kDeleted)) text.resize(text.size() - kDeleted.size());
+  return fs::path(text);
+}
+
+std::vector<std::string> command_line(const fs::path& proc) {
+  std::ifstream in(proc / "cmdline", std::ios::binary);
+  std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> args;
+  for (size_t start = 0; start < raw.size();) {
+    size_t end = raw.find('\0', start);
+    if (end == std::string::npos) end = raw.size();
+    args.push_back(raw.substr(start, end - start));
+    start = end + 1;
+  }
+  return args;
+}
+
+bool starts_with_shebang(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  char head[2] = {};
+  return in.read(head, 2) && head[0] == '#' && head[1] == '!';
+}
+
+// The script an interpreter runs: its first argument that is not an option,
+// taken relative to the process's working folder, and only if it is a "#!"
+// file (so a viewer or editor that merely opened a file of the app is spared).
+std::optional<fs::path> script_of(const fs::path& proc) {
+  auto args = command_line(proc);
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i].empty() || args[i].starts_with('-')) continue;
+    fs::path script(args[i]);
+    if (script.is_relative()) {
+      auto cwd = read_link(proc / "cwd");
+      if (!cwd) return std::nullopt;
+      script = *cwd / script;
+    }
+    script = script.lexically_normal();
+    if (!starts_with_shebang(script)) return std::nullopt;
+    return script;
+  }
+  return std::nullopt;
+}
+
+bool is_gone(pid_t pid) {
+  if (::kill(pid, 0) != 0) return errno == ESRCH;
+  // A zombie has ended; only its parent's wait is missing.
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t paren = line.rfind(')');
+  return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'Z';
+}
+
+}  // namespace
+
+void end_app_processes(const fs::path& app_folder) {
+  std::error_code ec;
+  fs::path folder = fs::weakly_canonical(app_folder, ec);
+  if (ec) folder = app_folder.lexically_normal();
+  std::string prefix = folder.string();
+  if (!prefix.ends_with('/')) prefix += '/';
+
+  const pid_t self = ::getpid();
+  const uid_t user = ::getuid();
+  std::vector<pid_t> ended;
+  // Stepping with an error code: nothing here may throw out of an uninstall.
+  for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::directory_entry& entry = *it;
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    struct stat owner {};
+    if (pid == self || ::stat(entry.path().c_str(), &owner) != 0 || owner.st_uid != user) continue;
+
+    auto exe = read_link(entry.path() / "exe");
+    bool belongs = exe && lies_in(*exe, prefix);
+    if (!belongs) {
+      auto script = script_of(entry.path());
+      belongs = script && lies_in(*script, prefix);
+    }
+    if (belongs && ::kill(pid, SIGKILL) == 0) ended.push_back(pid);
+  }
+
+  // SIGKILL is delivered asynchronously; wait briefly so that the folder is
+  // not removed under programs still holding it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  for (pid_t pid : ended) {
+    while (!is_gone(pid) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
 }
 
 }  // namespace corvane::platform

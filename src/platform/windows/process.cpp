@@ -51,8 +51,7 @@ Result<void> start_detached(const std::filesystem::path& path) {
   startup.cb = sizeof(startup);
   std::wstring line;
   win::append_argument(line, path.native());
-  auto process = create_process(path.native(), line, 0, startup, false);
-  if (!process) return fail(process.error());
+  TRY(create_process(path.native(), line, 0, startup, false));
   return {};
 }
 
@@ -94,8 +93,7 @@ Result<void> start_shell_command(const std::string& command) {
   line += L'"';
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
-  auto process = create_process(win::system_program(L"cmd.exe"), line, 0, startup, false);
-  if (!process) return fail(process.error());
+  TRY(create_process(win::system_program(L"cmd.exe"), line, 0, startup, false));
   return {};
 }
 

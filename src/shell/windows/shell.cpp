@@ -285,12 +285,9 @@ std::optional<WindowFailure> WindowsShell::start_environment() {
   if (data_folder_.empty()) {
     auto folders = web_view_folders(options_.identifier);
     if (!folders) return WindowFailure{FailureKind::start_failed, folders.error()};
-    std::error_code error;
-    std::filesystem::create_directories(folders->data, error);
-    if (error) {
+    if (auto made = platform::create_folders(folders->data); !made) {
       return WindowFailure{FailureKind::start_failed, "cannot create the web view's data folder " +
-                                                          narrow(folders->data.wstring()) + ": " +
-                                                          error.message()};
+                                                          narrow(folders->data.wstring()) + ": " + made.error()};
     }
     data_folder_ = folders->data;
   }
