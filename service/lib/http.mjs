@@ -36,12 +36,12 @@ export class BadRequest extends Error {
   }
 }
 
-export async function readJsonBody(req) {
+export async function readJsonBody(req, maxBytes = MAX_BODY) {
   const chunks = [];
   let size = 0;
   for await (const chunk of req) {
     size += chunk.length;
-    if (size > MAX_BODY) throw new BadRequest('Request body too large', 413);
+    if (size > maxBytes) throw new BadRequest('Request body too large', 413);
     chunks.push(chunk);
   }
   const text = Buffer.concat(chunks).toString('utf8');

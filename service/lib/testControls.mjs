@@ -3,6 +3,8 @@
 // normal run never lets a request reshape the catalogue or the update files.
 import { readJsonBody, sendError, sendJson } from './http.mjs';
 
+const TEST_CONTROL_MAX_BODY = 16 << 20;
+
 export async function handleTestControl(req, res, path, service) {
   if (req.method === 'GET' && path === '/__test/requests') {
     return sendJson(res, 200, { requests: service.requests });
@@ -11,7 +13,8 @@ export async function handleTestControl(req, res, path, service) {
     return sendJson(res, 200, { sent: service.downloadBytesSent() });
   }
   if (req.method !== 'POST') return sendError(res, 405, 'Use POST for test controls');
-  const body = await readJsonBody(req);
+  // A published release carries its file (a real installer, some MiB in Base64).
+  const body = await readJsonBody(req, TEST_CONTROL_MAX_BODY);
   switch (path) {
     case '/__test/reset':
       service.reset();

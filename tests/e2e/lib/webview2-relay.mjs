@@ -7,7 +7,7 @@
 // The DLL and the relay speak JSON, one object per line. The DLL sends
 // operations, each with a number `n` when it wants the answer
 // ({"done": n, …}):
-//   open {dataFolder}             a new web view. Chromium is started for the first one, with the
+//   open {dataFolder, process}    a new web view (process: the launcher's process id). Chromium is started for the first one, with the
 //                                 launcher's data folder (as a path on this side) as its profile, so
 //                                 local storage lives where the launcher put its web view's data;
 //                                 later ones start over at about:blank in the same browser
@@ -19,6 +19,8 @@
 //   answer {request, action, …}   how a paused request goes on: continue, fail, or
 //                                 fulfill {status, reason, headers: [[name, value]…], body (Base64)}
 //   close                         the web view is closed
+//   drop {files}                  files dropped on the window, raised in the page as a real drag
+//                                 and drop (only when the launcher left AllowExternalDrop on)
 // The relay sends events:
 //   request {request, url, method, type, main, user}  a paused request: a top-level document
 //                                 (main; NavigationStarting first) or one a filter matches
@@ -28,6 +30,9 @@
 //   window-close                  window.close() in the top-level document
 //   process-failed {kind}         "renderer" (the page's renderer ended) or "browser"
 //   close-window                  the test closes the launcher's window, as a user would
+//   drop {files}                  the test drops files on the window; the stand-in answers with
+//                                 the drop operation, or refuses it as WebView2 does when the
+//                                 launcher turned AllowExternalDrop off
 //
 // chrome.webview is a script added to every new document before any of the
 // launcher's: postMessage and addEventListener("message") as WebView2 defines
@@ -96,6 +101,7 @@ class Relay {
     this.logFile = logFile;
     this.chromium = chromium;
     this.events = [];
+    this.opened = 0; // web views opened, by every launcher that connected
     this.#expectBrowser();
   }
 
@@ -104,7 +110,7 @@ class Relay {
   #ready;
   #expectBrowser() {
     this.ready = new Promise((resolve, reject) => {
-      this.#ready = { resolve, reject };
+      this.#ready = { resolve, reject, settled: false };
     });
     this.ready.catch(() => {});
   }
@@ -118,6 +124,21 @@ class Relay {
   // Asks the launcher's window to close, as its close button would.
   closeWindow() {
     this.#send({ event: 'close-window' });
+  }
+
+  // Drops files (paths on this side) on the launcher's window.
+  dropFiles(files) {
+    this.#send({ event: 'drop', files });
+  }
+
+  // Whether a launcher is connected, and a promise that settles when that
+  // connection ends (its process has ended).
+  get connected() {
+    return Boolean(this.#socket && !this.#socket.destroyed);
+  }
+
+  get disconnected() {
+    return this.#disconnected;
   }
 
   // Ends the browser process at once, as a crash would.
@@ -321,10 +342,13 @@ class Relay {
 
   // ------------------------------------------------------------ the DLL
 
+  #disconnected = Promise.resolve();
+
   #accept(socket) {
     // One web view at a time: a newer connection replaces the older one.
     this.#socket?.destroy();
     this.#socket = socket;
+    this.#disconnected = new Promise((resolve) => socket.once('close', resolve));
     this.#buffer = '';
     socket.setEncoding('utf8');
     socket.on('data', (chunk) => {
@@ -366,7 +390,11 @@ class Relay {
   async #run(op) {
     switch (op.op) {
       case 'open':
+        this.opened += 1;
+        if (op.process) this.processId = op.process;
         if (!this.ws) {
+          // A launcher started again after the last one closed its browser.
+          if (this.#ready.settled) this.#expectBrowser();
           try {
             const { mkdirSync, mkdtempSync } = await import('node:fs');
             const { tmpdir } = await import('node:os');
@@ -374,8 +402,10 @@ class Relay {
             if (folder) mkdirSync(folder, { recursive: true });
             else folder = mkdtempSync(join(tmpdir(), 'corvane-relay-profile-'));
             await this.#startBrowser(folder);
+            this.#ready.settled = true;
             this.#ready.resolve();
           } catch (error) {
+            this.#ready.settled = true;
             this.#ready.reject(error);
             throw error;
           }
@@ -429,8 +459,20 @@ class Relay {
         this.closingBrowser = true;
         await this.#cdp('Browser.close').catch(() => {});
         return {};
+      case 'drop':
+        await this.#drop(op.files);
+        return {};
       default:
         return { error: `unknown operation ${op.op}` };
+    }
+  }
+
+  // A drag from outside the page, as the desktop's drag and drop hands it to
+  // Chromium: it enters, moves over the middle of the page and is dropped.
+  async #drop(files) {
+    const data = { items: [], files, dragOperationsMask: 1 };
+    for (const type of ['dragEnter', 'dragOver', 'drop']) {
+      await this.#page('Input.dispatchDragEvent', { type, x: 520, y: 340, data });
     }
   }
 

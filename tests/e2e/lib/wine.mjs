@@ -7,14 +7,14 @@
 // Needs WINEPREFIX (one prefix for the suite; each profile empties the
 // launcher's folders in it first) and a display for Wine.
 import { spawn, spawnSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir, userInfo } from 'node:os';
 import { join } from 'node:path';
 
 import { Capabilities, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 
-import { freePort, waitFor } from '../../support/wait.mjs';
+import { freePort, sleep, waitFor } from '../../support/wait.mjs';
 import { Launcher, repoRoot } from './launcher.mjs';
 import { startRelay } from './webview2-relay.mjs';
 
@@ -25,6 +25,10 @@ export const wineLauncherBinary =
   process.env.CORVANE_WINE_LAUNCHER ?? join(windowsBuild, 'tests', 'windows', 'with-standin', 'corvane.exe');
 // The windowed stand-in app: it records its command line and ends.
 export const recorderBinary = join(windowsBuild, 'tests', 'windows', 'recorder.exe');
+// Reads and closes a process's message box (tests/windows/helpers/box_probe.cpp).
+export const boxProbeBinary = join(windowsBuild, 'tests', 'windows', 'box_probe.exe');
+// The launcher as its next release (version 0.5.0), built for the NSIS update test.
+export const nextReleaseBinary = join(windowsBuild, 'tests', 'windows', 'next-release', 'corvane_next.exe');
 
 // A Unix path as Wine's Z: drive names it.
 export const windowsPath = (path) => `Z:${path.replaceAll('/', '\\')}`;
@@ -96,21 +100,27 @@ export class WineProfile {
   get openedUrls() {
     return this.readLines(this.openedLog);
   }
+
+  // Where the NSIS installer puts the launcher for this user.
+  get installFolder() {
+    return join(this.local, 'Programs', 'Corvane');
+  }
 }
 
 export class WineLauncher extends Launcher {
-  static async open(profile, { args = [] } = {}) {
+  // `binary`: another corvane.exe with the stand-in beside it (an installed one).
+  static async open(profile, { args = [], binary = wineLauncherBinary } = {}) {
     const l = new WineLauncher(profile);
     l.artifactsDir = join(repoRoot, 'test-artifacts', 'windows-e2e');
-    await l.#start(args);
+    await l.#start(binary, args);
     return l;
   }
 
-  async #start(args) {
+  async #start(binary, args) {
     const log = openSync(join(this.profile.root, 'corvane.log'), 'a');
     this.relay = await startRelay({ logFile: join(this.profile.root, 'chromium.log') });
     this.exited = new Promise((resolve) => {
-      this.process = spawn('wine', [wineLauncherBinary, ...args], {
+      this.process = spawn('wine', [binary, ...args], {
         env: { ...this.profile.env, CORVANE_STANDIN_RELAY: `127.0.0.1:${this.relay.port}` },
         stdio: ['ignore', log, log],
       });
@@ -179,6 +189,16 @@ export class WineLauncher extends Launcher {
       } catch {
         this.process.kill('SIGKILL');
       }
+    } else if (this.relay?.connected) {
+      // A corvane.exe the test did not start (one an update's installer
+      // started again) still has its window: closed the same way, and
+      // ended by its process id if it does not end.
+      const processId = this.relay.processId;
+      const ended = this.relay.disconnected.then(() => true);
+      this.relay.closeWindow();
+      if (!(await Promise.race([ended, sleep(20000).then(() => false)])) && processId) {
+        spawnSync('wine', ['taskkill', '/F', '/PID', String(processId)], { env: this.profile.env, timeout: 20000 });
+      }
     }
     await this.relay?.close();
   }
@@ -188,4 +208,50 @@ export class WineLauncher extends Launcher {
 // second click or a browser's corvane:// link does.
 export function wineSecondLaunch(profile, args) {
   return spawnSync('wine', [wineLauncherBinary, ...args], { env: profile.env, timeout: 30000, encoding: 'utf8' });
+}
+
+// A test build of the NSIS installer: scripts/windows/package (the stripped
+// executable, the installer-kind marker, packaging/windows/installer.nsi)
+// over `launcher`, with the stand-in WebView2Loader.dll in place of the
+// real one, whose runtime search finds nothing under Wine. Built in the
+// build's test folder under a name that says so; what ships is untouched.
+// Returns the installer and the executable inside it.
+export function standinTestInstaller(launcher, version) {
+  const folder = join(windowsBuild, 'tests', 'windows', 'standin-test-installers', version);
+  rmSync(folder, { recursive: true, force: true });
+  mkdirSync(folder, { recursive: true });
+  copyFileSync(launcher, join(folder, 'corvane.exe'));
+  copyFileSync(join(windowsBuild, 'tests', 'windows', 'with-standin', 'WebView2Loader.dll'), join(folder, 'WebView2Loader.dll'));
+  const packaged = spawnSync(
+    join(repoRoot, 'scripts', 'windows', 'package'),
+    ['--build', folder, '--out', folder, '--version', version],
+    { encoding: 'utf8', timeout: 120000 },
+  );
+  if (packaged.status !== 0) throw new Error(`packaging the test installer failed:\n${packaged.stderr}`);
+  const installer = join(folder, `Corvane-${version}-standin-test-setup.exe`);
+  renameSync(join(folder, `Corvane-${version}-setup.exe`), installer);
+  return { installer, executable: join(folder, 'package', 'corvane.exe') };
+}
+
+// Runs an installer or uninstaller silently (/S) to its end.
+export function runSilently(profile, program) {
+  const run = spawnSync('wine', [program, '/S'], { env: profile.env, timeout: 120000, encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`${program} /S ended with ${run.status ?? run.signal}: ${run.stderr}`);
+}
+
+// Waits for the message box of the launcher connected to `relay` and closes
+// it with OK; returns its title and text. (Not spawnSync: the relay runs in
+// this process and must go on answering meanwhile.)
+export async function closeMessageBox(profile, relay) {
+  const probe = spawn('wine', [boxProbeBinary, String(relay.processId)], { env: profile.env, stdio: ['ignore', 'pipe', 'ignore'] });
+  let out = '';
+  probe.stdout.on('data', (chunk) => {
+    out += chunk;
+  });
+  const timer = setTimeout(() => probe.kill('SIGKILL'), 90000);
+  const status = await new Promise((resolve) => probe.once('exit', (code, signal) => resolve(code ?? signal)));
+  clearTimeout(timer);
+  if (status !== 0) throw new Error(`no message box came (${status})`);
+  const [title, ...text] = out.replaceAll('\r', '').split('\n');
+  return { title, text: text.join('\n').trim() };
 }

@@ -2,14 +2,14 @@
 // (the stand-in runtime and Chromium): what only the Windows shell decides.
 // Runs in the Windows end-to-end suite only (CORVANE_E2E_TARGET=windows).
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { signIn } from '../lib/flows.mjs';
 import { By, waitFor } from '../lib/launcher.mjs';
 import { startDemoService } from '../lib/stack.mjs';
-import { WineLauncher, WineProfile } from '../lib/wine.mjs';
+import { closeMessageBox, WineLauncher, WineProfile } from '../lib/wine.mjs';
 
 // Every test is bounded: a launcher or browser that stops answering fails it.
 let stack;
@@ -40,7 +40,7 @@ test('closing the window ends corvane.exe with status 0, after the web view was 
   assert.doesNotMatch(log, /fault:/);
 });
 
-test('the page stays the page: scripts cannot navigate it away, open windows or close it; links the user follows go to the browser', { timeout: 180000 }, async () => {
+test('the page stays the page: scripts cannot navigate it away, open windows or close it, a dropped file does not reach it; links the user follows go to the browser', { timeout: 180000 }, async () => {
   const profile = new WineProfile('page');
   const launcher = await WineLauncher.open(profile);
   try {
@@ -56,6 +56,16 @@ test('the page stays the page: scripts cannot navigate it away, open windows or 
     await later('window.close()');
     await logged(profile, 'window.close() raised to 0 handlers');
     assert.equal(await launcher.script('return location.origin'), 'https://corvane.invalid');
+
+    // A file dropped on the window: AllowExternalDrop is off, so it never
+    // reaches the page (which would otherwise see the drag and open the file).
+    await launcher.script(`window.__dragEvents = 0;
+      for (const type of ['dragenter', 'dragover', 'drop']) addEventListener(type, () => window.__dragEvents++, true);`);
+    const dropped = join(profile.root, 'dropped.txt');
+    writeFileSync(dropped, 'a file from the desktop\n');
+    launcher.relay.dropFiles([dropped]);
+    await logged(profile, 'drop refused: AllowExternalDrop is off');
+    assert.equal(await launcher.script('return window.__dragEvents'), 0);
 
     // Links the user clicks: one that opens a new window, one in place.
     await launcher.script(`
@@ -96,7 +106,7 @@ test('after the renderer crashes the page is loaded again and comes back signed 
   assert.equal(launcher.closeStatus, 0);
 });
 
-test('after the browser process ends, a new environment and web view open the page again', { timeout: 180000 }, async () => {
+test('after the browser process ends, a new environment and web view open the page again; a second end within a minute shows the failure box', { timeout: 180000 }, async () => {
   const profile = new WineProfile('browser-exit');
   const launcher = await WineLauncher.open(profile);
   try {
@@ -109,10 +119,21 @@ test('after the browser process ends, a new environment and web view open the pa
     await launcher.waitText('Sign in with Google');
     assert.match(standinLog(profile), /environment 2 data folder/);
     await launcher.screenshot('31-after-browser-exit');
+
+    // Without a browser process there is nothing to show a page with.
+    launcher.relay.killBrowser();
+    const box = await closeMessageBox(profile, launcher.relay);
+    assert.equal(box.title, 'Corvane');
+    assert.match(box.text, /^Corvane's window stopped working\./);
+    assert.equal(await launcher.exitStatus(30000), 101);
   } finally {
     await launcher.close();
     profile.endPrograms();
   }
-  assert.equal(launcher.closeStatus, 0);
-  assert.doesNotMatch(standinLog(profile), /fault:/);
+  const log = standinLog(profile);
+  assert.match(log, /controller 2 closed, parent window alive/);
+  assert.doesNotMatch(log, /environment 3/);
+  assert.match(log, /exit: no stand-in objects left/);
+  assert.doesNotMatch(log, /fault:/);
+  assert.match(readFileSync(join(profile.root, 'corvane.log'), 'utf8'), /Failed to setup app: the web view's browser process ended for the second time within a minute/);
 });

@@ -634,6 +634,14 @@ WebView* current_view = nullptr;  // the web view the steps act on
 WebView* engine_view = nullptr;   // the web view Chromium's page belongs to (see "the engine")
 bool engine_used(WebView* view);
 
+// Whether the controller of `view` lets files dropped on the window reach
+// the page (AllowExternalDrop, on unless the launcher turns it off).
+bool drop_allowed(WebView* view) {
+  for (Controller* controller : controllers())
+    if (controller->web_view.get<Object>() == view) return controller->allow_external_drop != FALSE;
+  return true;
+}
+
 void complete_controller(const std::shared_ptr<PendingController>& pending, HRESULT result,
                          Controller* made) {
   pending->done = true;
@@ -842,10 +850,7 @@ void run_next_step() {
         reinterpret_cast<ICoreWebView2ProcessFailedEventArgs*>(args));
     release(args);
   } else if (name == L"drop") {
-    bool allowed = true;
-    for (Controller* controller : controllers())
-      if (controller->web_view.get<Object>() == view) allowed = controller->allow_external_drop != FALSE;
-    if (!allowed) {
+    if (!drop_allowed(view)) {
       log("drop refused: AllowExternalDrop is off");
       next_now();
     } else {
@@ -1037,6 +1042,14 @@ void engine_event(const engine::Json& event) {
         reinterpret_cast<ICoreWebView2NewWindowRequestedEventArgs*>(args));
     log("new window " + narrow(args->uri) + (args->handled ? ": handled" : ": not handled, closed"));
     release(args);
+  } else if (kind == "drop") {
+    // The desktop hands a drop to the web view only when AllowExternalDrop is on.
+    if (!drop_allowed(view)) {
+      log("drop refused: AllowExternalDrop is off");
+    } else {
+      log("drop handed to the engine");
+      engine::send({{"op", "drop"}, {"files", event.value("files", engine::Json::array())}});
+    }
   } else if (kind == "close-window") {
     // The test closes the window the way its close button does.
     log("closing the window for the test");
@@ -1085,7 +1098,7 @@ bool engine_open(WebView* view) {
       HeapFree(GetProcessHeap(), 0, name);
     }
   }
-  engine::send({{"op", "open"}, {"dataFolder", folder}});
+  engine::send({{"op", "open"}, {"dataFolder", folder}, {"process", GetCurrentProcessId()}});
   return true;
 }
 
