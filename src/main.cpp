@@ -111,13 +111,13 @@ class Launcher {
                                    .assets = settings_.assets,
                                    .icon_rgba = settings_.icon_rgba,
                                    .automation = automation_});
-    bridge::Facilities facilities;
-    facilities.app = {settings_.product_name, settings_.version, settings_.identifier};
-    facilities.deep_links = &*deep_links_;
-    facilities.updater = updater_;
-    facilities.open_url = [](const std::string& url) { return platform::open_with_default_handler(url); };
-    facilities.restart = [this] { restart(); };
-    host_ = bridge::Host::create(std::move(facilities), shell_.get());
+    bridge::HostServices services;
+    services.app = {settings_.product_name, settings_.version, settings_.identifier};
+    services.deep_links = &*deep_links_;
+    services.updater = updater_;
+    services.open_url = [](const std::string& url) { return platform::open_with_default_handler(url); };
+    services.restart = [this] { restart(); };
+    host_ = bridge::Host::create(std::move(services), shell_.get());
     return shell_->run(host_);
   }
 

@@ -117,12 +117,12 @@ bool is_listed(std::string_view operation) {
   });
 }
 
-bool is_facility_operation(std::string_view name) {
+bool is_window_operation(std::string_view name) {
   const auto dot = name.find('.');
   if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return false;
-  const std::string_view facility = name.substr(0, dot + 1);
+  const std::string_view group = name.substr(0, dot + 1);
   return std::ranges::any_of(kGroups, [&](const Group& g) {
-    return std::ranges::any_of(g.operations, [&](std::string_view op) { return op.starts_with(facility); });
+    return std::ranges::any_of(g.operations, [&](std::string_view op) { return op.starts_with(group); });
   });
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Which facility operations the page may call. The launcher's own commands
+// Which window operations the page may call. The launcher's own commands
 // are not on this list; they never pass through it.
 #include <span>
 #include <string>
@@ -21,9 +21,9 @@ std::span<const Group> groups();
 bool is_listed(std::string_view operation);
 
 // Whether `name` has the form of an operation of one of the listed
-// facilities ("window.close" does, granted or not; "Run_file" does not).
+// groups ("window.close" does, granted or not; "Run_file" does not).
 // Other names are not commands at all.
-bool is_facility_operation(std::string_view name);
+bool is_window_operation(std::string_view name);
 
 // Where a call comes from.
 struct Caller {

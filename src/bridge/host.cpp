@@ -25,15 +25,15 @@ class HostEvents final : public EventSink {
 
 }  // namespace
 
-std::shared_ptr<Host> Host::create(Facilities facilities, WindowControl* window) {
-  std::shared_ptr<Host> host(new Host(std::move(facilities), window));
+std::shared_ptr<Host> Host::create(HostServices services, WindowControl* window) {
+  std::shared_ptr<Host> host(new Host(std::move(services), window));
   host->commands_ = own_commands(std::make_shared<HostEvents>(host));
   for (auto& operation : host->operations()) host->commands_.push_back(std::move(operation));
   return host;
 }
 
-Host::Host(Facilities facilities, WindowControl* window)
-    : facilities_(std::move(facilities)), window_(window) {}
+Host::Host(HostServices services, WindowControl* window)
+    : services_(std::move(services)), window_(window) {}
 
 void Host::handle_message(std::string_view text, const acl::Caller& caller,
                           std::function<void(std::string)> reply_text) {
@@ -60,7 +60,7 @@ void Host::handle_message(std::string_view text, const acl::Caller& caller,
   // Window operations ("window.close") are told by their name and are the
   // allow-list's to refuse, whether this shell offers them or not; any other
   // name is one of the own commands or unknown.
-  if (acl::is_facility_operation(call->cmd)) {
+  if (acl::is_window_operation(call->cmd)) {
     if (auto allowed = acl::check(call->cmd, caller); !allowed)
       return reply(std::unexpected(allowed.error()));
   }

@@ -29,7 +29,7 @@ struct AppInfo {
   std::string_view identifier;
 };
 
-struct Facilities {
+struct HostServices {
   AppInfo app;
   DeepLinks* deep_links = nullptr;
   std::shared_ptr<update::Updater> updater;  // may be absent
@@ -39,7 +39,7 @@ struct Facilities {
 
 class Host final : public EventSink, public std::enable_shared_from_this<Host> {
  public:
-  static std::shared_ptr<Host> create(Facilities facilities, WindowControl* window);
+  static std::shared_ptr<Host> create(HostServices services, WindowControl* window);
 
   // `text` is the raw message the page posted; `reply` gets the reply text.
   void handle_message(std::string_view text, const acl::Caller& caller,
@@ -62,7 +62,7 @@ class Host final : public EventSink, public std::enable_shared_from_this<Host> {
   const CommandTable& commands() const { return commands_; }
 
  private:
-  Host(Facilities facilities, WindowControl* window);
+  Host(HostServices services, WindowControl* window);
   CommandTable operations();
   // Schedules the delivery of the batch when add() asked for one.
   void schedule_delivery(std::optional<std::chrono::milliseconds> delay);
@@ -71,7 +71,7 @@ class Host final : public EventSink, public std::enable_shared_from_this<Host> {
   // The events still queued, sent ahead of a reply (main thread).
   void deliver_queued_events();
 
-  Facilities facilities_;
+  HostServices services_;
   WindowControl* window_;
   Subscriptions subscriptions_;
   CommandTable commands_;

@@ -28,9 +28,9 @@ CommandTable Host::operations() {
         [value = std::string(value)](const Json&, std::string_view) -> Result<Json> { return Json(value); };
   };
   CommandTable table{
-      on_caller("app.version", text(facilities_.app.version)),
-      on_caller("app.name", text(facilities_.app.name)),
-      on_caller("app.identifier", text(facilities_.app.identifier)),
+      on_caller("app.version", text(services_.app.version)),
+      on_caller("app.name", text(services_.app.name)),
+      on_caller("app.identifier", text(services_.app.identifier)),
       on_caller("app.shell_version",
                 [this](const Json&, std::string_view) -> Result<Json> {
                   return Json(window_ ? window_->shell_version() : std::string());
@@ -49,7 +49,7 @@ CommandTable Host::operations() {
 
       on_caller("deep_link.get_current",
                 [this](const Json&, std::string_view) -> Result<Json> {
-                  return optional_list(facilities_.deep_links->current());
+                  return optional_list(services_.deep_links->current());
                 }),
 
       on_caller("opener.open_url",
@@ -58,13 +58,13 @@ CommandTable Host::operations() {
                   const auto with = TRY(optional_string_arg(args, cmd, "with"));
                   if (!acl::opener_url_allowed(url)) return fail(acl::opener_refusal(url, with.value_or("")));
                   if (with) return fail("Opening with a named application is not supported");
-                  return to_reply(facilities_.open_url(url));
+                  return to_reply(services_.open_url(url));
                 }),
       on_caller("opener.reveal",
                 [this](const Json& args, std::string_view cmd) -> Result<Json> {
                   // The desktop's file manager is shown the folder that holds the item.
                   const auto path = TRY(string_arg(args, cmd, "path"));
-                  return to_reply(facilities_.open_url(std::filesystem::path(path).parent_path().string()));
+                  return to_reply(services_.open_url(std::filesystem::path(path).parent_path().string()));
                 }),
 
       on_caller("window.toggle_maximize",
@@ -85,14 +85,14 @@ CommandTable Host::operations() {
   Command restart = on_caller("process.restart",
                               [](const Json&, std::string_view) -> Result<Json> { return Json(nullptr); });
   restart.after_reply = [this](const Json&) {
-    if (facilities_.restart) facilities_.restart();
+    if (services_.restart) services_.restart();
   };
   table.push_back(std::move(restart));
 
   // The updater's operations block on the network and on the installer.
   // Each worker holds the updater, so closing the window mid-call cannot
   // destroy it under the worker.
-  std::shared_ptr<update::Updater> updater = facilities_.updater;
+  std::shared_ptr<update::Updater> updater = services_.updater;
   table.push_back({"updater.check", RunsOn::worker, [updater](const Json&, std::string_view) -> Result<Json> {
                      if (updater == nullptr) return fail("updater not available");
                      const auto found = TRY(updater->check());

@@ -29,7 +29,7 @@ struct FakeWindow final : WindowControl {
 class HostTest : public ::testing::Test {
  protected:
   HostTest() {
-    Facilities f;
+    HostServices f;
     f.app = {"Corvane", "0.4.0", "com.corvane.app"};
     f.deep_links = &links;
     f.open_url = [this](const std::string& url) -> Result<void> {
@@ -70,7 +70,7 @@ TEST_F(HostTest, RoutesOwnCommandsAllowListedOperationsAndRefusals) {
       {R"({"cmd":"run_file","args":{}})", {"main", true}, run_file_missing},
       {R"({"cmd":"run_file","args":{}})", {"second", true}, run_file_missing},
       // Names that are no command at all are not found; operations of a
-      // facility that are not granted are refused.
+      // listed group that are not granted are refused.
       {R"({"cmd":"Run_file","args":{}})", {"main", true}, R"({"err":"Command Run_file not found"})"},
       {R"({"cmd":"run_file ","args":{}})", {"main", true}, R"({"err":"Command run_file  not found"})"},
       {R"({"cmd":"shell.execute"})", {"main", true}, R"({"err":"Command shell.execute not found"})"},
@@ -98,7 +98,7 @@ TEST_F(HostTest, RoutesOwnCommandsAllowListedOperationsAndRefusals) {
 // when it is named like an operation.
 TEST_F(HostTest, EveryOperationInTheTableIsOnTheAllowListAndNoOwnCommand) {
   for (const Command& command : host->commands()) {
-    EXPECT_EQ(acl::is_listed(command.name), acl::is_facility_operation(command.name)) << command.name;
+    EXPECT_EQ(acl::is_listed(command.name), acl::is_window_operation(command.name)) << command.name;
   }
   EXPECT_NE(find_command(host->commands(), "app.version"), nullptr);
 }

@@ -25,10 +25,10 @@ struct NoWindow final : bridge::WindowControl {
 class PageCallsTest : public ::testing::Test {
  protected:
   PageCallsTest() {
-    bridge::Facilities facilities;
-    facilities.app = {"Corvane", "0.4.0", "com.corvane.app"};
-    facilities.deep_links = &links;
-    host = bridge::Host::create(std::move(facilities), &window);
+    bridge::HostServices services;
+    services.app = {"Corvane", "0.4.0", "com.corvane.app"};
+    services.deep_links = &links;
+    host = bridge::Host::create(std::move(services), &window);
   }
 
   // The one reply to a call, parsed. With no main loop running, the bridge's

@@ -259,10 +259,10 @@ struct Window final : bridge::WindowControl {
 class PageAdapterTest : public ::testing::Test {
  protected:
   PageAdapterTest() {
-    bridge::Facilities facilities;
-    facilities.app = {"Corvane", "0.4.0", "com.corvane.app"};
-    facilities.deep_links = &links;
-    host = bridge::Host::create(std::move(facilities), &window);
+    bridge::HostServices services;
+    services.app = {"Corvane", "0.4.0", "com.corvane.app"};
+    services.deep_links = &links;
+    host = bridge::Host::create(std::move(services), &window);
     adapter = std::make_shared<PageAdapter>(
         host, &fixture_assets(), &page,
         [this](const std::string& url) {
