@@ -8,8 +8,8 @@
 #include <cwchar>
 #include <string>
 
-#include "../launcher_run.h"
-#include "../test_support.h"
+#include "windows/launcher_run.h"
+#include "windows/test_support.h"
 #include "platform/windows/wide.h"
 
 int wmain(int argc, wchar_t** argv) {
