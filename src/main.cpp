@@ -54,11 +54,11 @@ class Launcher {
         })
         .step("single instance", [this] { return claim_instance(); })
         .step("custom URL scheme",
-                  [this]() -> Result<startup::Next> {
-                    // No window listens yet at start, so only the current list matters.
-                    deep_links_->apply(args_);
-                    return startup::Next::Continue;
-                  })
+              [this]() -> Result<startup::Next> {
+                // No window listens yet at start, so only the current list matters.
+                deep_links_->apply(args_);
+                return startup::Next::Continue;
+              })
         .step("updater", [this] { return create_updater(); })
         .run([this] { return run_window(); });
     const int status = sequence.execute(std::cerr);

@@ -32,8 +32,7 @@ std::shared_ptr<Host> Host::create(HostServices services, WindowControl* window)
   return host;
 }
 
-Host::Host(HostServices services, WindowControl* window)
-    : services_(std::move(services)), window_(window) {}
+Host::Host(HostServices services, WindowControl* window) : services_(std::move(services)), window_(window) {}
 
 void Host::handle_message(std::string_view text, const acl::Caller& caller,
                           std::function<void(std::string)> reply_text) {

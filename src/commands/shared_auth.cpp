@@ -17,9 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Result<fs::path> shared_auth_file() {
-  return TRY(platform::shared_auth_base()) / "Corvane" / "auth.json";
-}
+Result<fs::path> shared_auth_file() { return TRY(platform::shared_auth_base()) / "Corvane" / "auth.json"; }
 
 std::uint64_t seconds_since_epoch() {
   const auto seconds =

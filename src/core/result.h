@@ -42,8 +42,9 @@ class [[nodiscard]] Result : public std::expected<T, E> {
     return !a.has_value() && a.error() == b.error();
   }
   template <class U>
-    requires(!std::is_void_v<T> && !std::is_base_of_v<Base, U> && !IsUnexpected<U>::value)
-  friend bool operator==(const Result& a, const U& b) {
+  friend bool operator==(const Result& a, const U& b) requires(!std::is_void_v<T> &&
+                                                               !std::is_base_of_v<Base, U> &&
+                                                               !IsUnexpected<U>::value) {
     return a.has_value() && *a == b;
   }
 };
@@ -78,12 +79,12 @@ std::unexpected<KindedError<Kind>> fail(Kind kind, std::string message) {
 // does not compile (`TRY(std::move(named))` says it on purpose).
 // A GNU statement expression (GCC and Clang); __extension__ keeps -Wpedantic
 // quiet about it.
-#define TRY(expression)                                                                           \
-  __extension__({                                                                                 \
-    static_assert(!std::is_lvalue_reference_v<decltype((expression))>,                           \
+#define TRY(expression)                                                                            \
+  __extension__({                                                                                  \
+    static_assert(!std::is_lvalue_reference_v<decltype((expression))>,                             \
                   "TRY moves out of its operand: pass a call's result, or std::move a named one"); \
-    auto&& corvane_try_result_ = (expression);                                                    \
-    if (!corvane_try_result_) [[unlikely]]                                                        \
-      return std::unexpected(std::move(corvane_try_result_).error());                             \
-    std::move(corvane_try_result_).value();                                                       \
+    auto&& corvane_try_result_ = (expression);                                                     \
+    if (!corvane_try_result_) [[unlikely]]                                                         \
+      return std::unexpected(std::move(corvane_try_result_).error());                              \
+    std::move(corvane_try_result_).value();                                                        \
   })

@@ -32,11 +32,13 @@ bool is_redirect_status(int status) {
 
 Result<void> check_redirect(int followed, std::string_view from_url, std::string_view to_url,
                             bool refuse_https_to_http) {
-  if (followed >= kMaxRedirects) return fail("Maximum (" + std::to_string(kMaxRedirects) + ") redirects followed");
+  if (followed >= kMaxRedirects)
+    return fail("Maximum (" + std::to_string(kMaxRedirects) + ") redirects followed");
   const std::string to = scheme_of(to_url);
   if (to.empty()) return fail("The redirect location could not be resolved");
   if (to != "http" && to != "https") return fail("Protocol \"" + to + "\" not supported");
-  if (refuse_https_to_http && scheme_of(from_url) == "https" && to != "https") return fail(std::string(kHttpsToHttp));
+  if (refuse_https_to_http && scheme_of(from_url) == "https" && to != "https")
+    return fail(std::string(kHttpsToHttp));
   return {};
 }
 

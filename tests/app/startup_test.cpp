@@ -67,10 +67,10 @@ TEST(StartupSequence, FailuresEndWithStatus101AndAMessage) {
   for (const auto& c : cases) {
     Sequence s;
     s.step("updater",
-               [&]() -> Result<Next> {
-                 if (c.step_fails) return fail("no key");
-                 return Next::Continue;
-               })
+           [&]() -> Result<Next> {
+             if (c.step_fails) return fail("no key");
+             return Next::Continue;
+           })
         .context([&]() -> Result<void> {
           if (c.context_fails) throw std::runtime_error("boom");
           return {};

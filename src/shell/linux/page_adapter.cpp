@@ -88,7 +88,8 @@ void register_page_scheme(WebKitWebContext* context, const assets::Table* table)
 void add_page_scripts(WebKitUserContentManager* manager) {
   const std::string own_pages = page_url("/*");
   const char* allow[] = {own_pages.c_str(), nullptr};
-  for (std::string code : {bridge::shim_script(kTransport), std::string(bridge::link_click_script())}) {
+  for (const std::string& code :
+       {bridge::shim_script(kTransport), std::string(bridge::link_click_script())}) {
     WebKitUserScript* script =
         webkit_user_script_new(code.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);

@@ -287,7 +287,8 @@ std::optional<WindowFailure> WindowsShell::start_environment() {
     if (!folders) return WindowFailure{FailureKind::start_failed, folders.error()};
     if (auto made = platform::create_folders(folders->data); !made) {
       return WindowFailure{FailureKind::start_failed, "cannot create the web view's data folder " +
-                                                          narrow(folders->data.wstring()) + ": " + made.error()};
+                                                          narrow(folders->data.wstring()) + ": " +
+                                                          made.error()};
     }
     data_folder_ = folders->data;
   }

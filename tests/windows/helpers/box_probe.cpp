@@ -8,9 +8,9 @@
 #include <cwchar>
 #include <string>
 
+#include "platform/windows/wide.h"
 #include "windows/launcher_run.h"
 #include "windows/test_support.h"
-#include "platform/windows/wide.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 2) return 2;
