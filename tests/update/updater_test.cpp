@@ -247,7 +247,8 @@ TEST_F(UpdaterTest, InstallStartsTheVerifiedInstallerAndExitsWithStatusZero) {
   const auto handle = check_handle(*updater);
 
   // The launcher process ends; a forked child stands in for it.
-  EXPECT_EXIT(updater->download_and_install(handle, {}), ::testing::ExitedWithCode(0), "");
+  // On success the call does not return: the process ends with status 0.
+  EXPECT_EXIT((void)updater->download_and_install(handle, {}), ::testing::ExitedWithCode(0), "");
 
   for (int i = 0; i < 100 && !fs::exists(log); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
