@@ -12,7 +12,9 @@ set(CORVANE_PLACEHOLDER_UI "${PROJECT_SOURCE_DIR}/packaging/placeholder-ui")
 
 if(CMAKE_CROSSCOMPILING)
   # The tool must run on the build machine, so it is built as a separate
-  # native project with the build machine's compiler.
+  # native project with the build machine's compiler. Its build runs every
+  # time (a no-op when nothing changed), so that a change to the tool reaches
+  # an existing build folder too.
   include(ExternalProject)
   set(CORVANE_HOST_CXX "c++" CACHE STRING "Native C++ compiler for build-time tools in a cross build")
   set(_tool_dir "${CMAKE_BINARY_DIR}/host-tools")
@@ -23,6 +25,7 @@ if(CMAKE_CROSSCOMPILING)
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${CORVANE_HOST_CXX}
     CMAKE_CACHE_ARGS -DCMAKE_TOOLCHAIN_FILE:FILEPATH=
     INSTALL_COMMAND ""
+    BUILD_ALWAYS TRUE
     BUILD_BYPRODUCTS "${CORVANE_EMBED_TOOL}")
   set(CORVANE_EMBED_TOOL_TARGET corvane_embed_assets_host)
 else()
@@ -41,7 +44,7 @@ function(corvane_embed_assets target input_dir function)
   add_custom_command(
     OUTPUT "${_out}"
     COMMAND ${CORVANE_EMBED_TOOL} "${input_dir}" "${_out}" "${function}"
-    DEPENDS ${_inputs} ${CORVANE_EMBED_TOOL_TARGET}
+    DEPENDS ${_inputs} ${CORVANE_EMBED_TOOL_TARGET} ${CORVANE_EMBED_TOOL}
     COMMENT "Embedding ${input_dir}"
     VERBATIM)
   target_sources(${target} PRIVATE "${_out}")
@@ -55,5 +58,5 @@ function(corvane_embed_page target)
     message(STATUS "No page build at ${CORVANE_UI_DIST}; embedding the placeholder page")
     set(_dir "${CORVANE_PLACEHOLDER_UI}")
   endif()
-  corvane_embed_assets(${target} "${_dir}" "corvane::assets::embedded")
+  corvane_embed_assets(${target} "${_dir}" "corvane::app::assets::embedded")
 endfunction()
