@@ -1,6 +1,6 @@
 // Per-request cost of answering the page's requests from the embedded files:
 // the path resolution, the perfect-hash lookup and the Brotli decompression
-// that assets::serve() does afresh on every request, for the page's HTML, its
+// that app::assets::serve() does afresh on every request, for the page's HTML, its
 // script, its style sheet and an unknown route that falls back to index.html.
 // The lookup alone (Table::find) is measured too, to show what the
 // decompression costs on top of it.
@@ -14,7 +14,7 @@
 
 namespace {
 
-using corvane::assets::embedded;
+using corvane::app::assets::embedded;
 
 // The first stored file whose path ends with `suffix` (the script and style
 // sheet names carry a content hash that changes with every page build).
@@ -32,7 +32,7 @@ std::string first_with_suffix(std::string_view suffix) {
 void serve(benchmark::State& state, const std::string& request) {
   std::size_t bytes = 0;
   for (auto _ : state) {
-    auto response = corvane::assets::serve(embedded(), request);
+    auto response = corvane::app::assets::serve(embedded(), request);
     if (!response) {
       state.SkipWithError(response.error().c_str());
       return;

@@ -29,13 +29,13 @@ long status_kib(const std::string& key) {
 // Stands in for the window's event emitter: each event goes into the
 // bridge's batch, and the delivery script is written once per frame interval,
 // as the window's thread would take it.
-class SerialisingSink : public corvane::EventSink {
+class SerialisingSink : public corvane::commands::EventSink {
  public:
   void emit(std::string_view event, const corvane::Json& payload) override {
     batch_.add(event, payload);
     taken();
   }
-  void emit_progress(const corvane::DownloadProgress& progress) override {
+  void emit_progress(const corvane::commands::DownloadProgress& progress) override {
     batch_.add_progress(progress);
     taken();
   }
@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
   }
   if (!cut_url.empty()) {
     SerialisingSink ignored;
-    if (corvane::download_and_run(ignored, {"bench", cut_url, "bench-token", argv[2], "bench.bin"})) {
+    if (corvane::commands::download_and_run(ignored,
+                                            {"bench", cut_url, "bench-token", argv[2], "bench.bin"})) {
       std::cerr << "the cut download did not fail\n";
       return 1;
     }
@@ -77,7 +78,8 @@ int main(int argc, char** argv) {
   const long idle = status_kib("VmRSS");
   SerialisingSink sink;
   const auto start = std::chrono::steady_clock::now();
-  auto result = corvane::download_and_run(sink, {"bench", argv[1], "bench-token", argv[2], "bench.bin"});
+  auto result =
+      corvane::commands::download_and_run(sink, {"bench", argv[1], "bench-token", argv[2], "bench.bin"});
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   if (!result) {
     std::cerr << "download failed: " << result.error() << "\n";

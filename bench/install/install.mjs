@@ -14,7 +14,9 @@
 // install whose file must be on the disk before it replaces anything.
 // BENCH_INSTALL_BEFORE names a second launcher build, signed in beside the
 // first in a profile of its own and installing right after it in every run,
-// so that two builds compare under the same load.
+// so that two builds compare under the same load. BENCH_INSTALL_NO_FRAMES
+// replaces the frame probe by a 50 ms timer (frame gaps are then not
+// measured), to show what the probe itself costs the web process.
 import { spawn, spawnSync } from 'node:child_process';
 import { readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
@@ -111,6 +113,9 @@ const PROBE = `
   const [app, slug] = arguments;
   const p = { gaps: [], ends: [], last: performance.now(), clickAt: 0, openAt: 0, failed: '', events: 0, deliveries: 0, inDelivery: false, deliveryMs: 0, outOfOrder: 0, lastDownloaded: -1, on: true };
   window.__installProbe = p;
+  // Without frames (BENCH_INSTALL_NO_FRAMES) the probe looks every 50 ms
+  // instead: shows what asking for every frame adds to the web process.
+  const next = window.__installProbeNoFrames ? (f) => setTimeout(() => f(performance.now()), 50) : requestAnimationFrame;
   // The card is found once: searching the whole document in every frame would
   // cost the web process more than the install it measures.
   const card = document.evaluate("//*[normalize-space(.)='" + app + "']/ancestor::*[.//button][1]", document, null, 9, null).singleNodeValue;
@@ -123,9 +128,9 @@ const PROBE = `
     if (p.clickAt && !p.openAt && [...card.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Open')) p.openAt = t;
     // A failed install shows its reason on the card and never reaches Open.
     if (p.clickAt && !p.openAt && !p.failed) p.failed = card.querySelector('[role=alert]')?.textContent ?? '';
-    if (p.on) requestAnimationFrame(frame);
+    if (p.on) next(frame);
   };
-  requestAnimationFrame(frame);
+  next(frame);
   document.addEventListener('click', () => { if (!p.clickAt) p.clickAt = performance.now(); }, true);
   return window.__CORVANE__.listen('download-progress', (e) => {
     if (!e || e.slug !== slug) return;
@@ -180,6 +185,7 @@ async function curlRun(url, file) {
 }
 
 async function installRun(launcher, processes) {
+  if (process.env.BENCH_INSTALL_NO_FRAMES) await launcher.script('window.__installProbeNoFrames = true;');
   await launcher.script(PROBE, APP, SLUG);
   const install = await cardButton(launcher, APP, 'Install');
   const before = processes.map(({ pid }) => cpuSeconds(pid));
