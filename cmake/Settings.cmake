@@ -10,6 +10,11 @@ option(CORVANE_RELEASE "Release build: https service only, no development switch
 # The demo service's loopback origin is the development default.
 set(CORVANE_SERVICE_BASE_URL "http://127.0.0.1:8787" CACHE STRING
     "Origin of the service (scheme and host, no trailing slash)")
+# The page is built against the same origin: Vite reads this file (envDir in
+# ui/vite.config.ts); a VITE_SERVICE_BASE_URL in the environment overrides it.
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/page/.env" CONTENT
+     "# Written by CMake from the build settings (cmake/Settings.cmake).\nVITE_SERVICE_BASE_URL=@CORVANE_SERVICE_BASE_URL@\n"
+     @ONLY)
 
 # Public half of the key that signs launcher updates (Base64 of a minisign
 # public-key file, 152 characters). The default is the demo service's key.

@@ -8,6 +8,9 @@ import { standinHostPlugin } from './src/test/standinPlugin.ts';
 // icons.svg, one script and one style sheet): the host embeds that table.
 export default defineConfig({
   plugins: [react(), standinHostPlugin()],
+  // The service origin the launcher is built with, written there by CMake
+  // (scripts/build); a VITE_SERVICE_BASE_URL in the environment overrides it.
+  envDir: '../build/page',
   build: {
     outDir: 'dist',
     emptyOutDir: true,
@@ -28,6 +31,9 @@ export default defineConfig({
     setupFiles: ['src/test/setup.ts'],
     include: ['src/**/*.test.{ts,tsx}'],
     restoreMocks: true,
+    // Unit tests talk to no service; the ones that need one start it on
+    // loopback and set the variable themselves.
+    env: { VITE_SERVICE_BASE_URL: 'http://service.invalid' },
     // Typing into forms is slow on a busy machine; the default 5 s is not enough there.
     testTimeout: 15_000,
   },

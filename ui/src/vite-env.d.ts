@@ -1,5 +1,5 @@
 /// <reference types="vite/client" />
 
 interface ImportMetaEnv {
-  readonly VITE_SERVICE_BASE_URL?: string;
+  readonly VITE_SERVICE_BASE_URL: string | undefined;
 }

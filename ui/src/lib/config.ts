@@ -1,6 +1,8 @@
-// The service's origin, fixed when the page is built (scripts/build passes the
-// same value the host is built with).
-export const serviceBaseUrl: string = import.meta.env.VITE_SERVICE_BASE_URL ?? 'http://127.0.0.1:8787';
+// The service's origin, fixed when the page is built: the value the host is
+// built with (build/page/.env, written by CMake).
+const configured = import.meta.env.VITE_SERVICE_BASE_URL;
+if (!configured) throw new Error('VITE_SERVICE_BASE_URL is not set: run scripts/build first, or set it');
+export const serviceBaseUrl: string = configured;
 
 // The launcher's custom URL scheme.
 export const scheme = 'corvane';

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 
+import { serviceBaseUrl } from '../../lib/config';
 import { json, stubFetch } from '../../test/fetchStub';
 import { installStandinHost, type StandinOptions } from '../../test/standinHost';
 import { fetchUpdateOffer, forgetKeptUpdateForTests, installOfferedUpdate } from './updateOffer';
@@ -60,7 +61,7 @@ describe('fetchUpdateOffer', () => {
     host();
     const fetchMock = stubFetch({ '/launcher/latest.json': () => json({}) });
     await fetchUpdateOffer();
-    expect(fetchMock).toHaveBeenCalledWith('http://127.0.0.1:8787/launcher/latest.json');
+    expect(fetchMock).toHaveBeenCalledWith(`${serviceBaseUrl}/launcher/latest.json`);
   });
 });
 
