@@ -45,19 +45,19 @@ class Launcher {
   }
 
   int run() {
-    startup::Sequence sequence;
+    app::startup::Sequence sequence;
     sequence
         .context([this]() -> Result<void> {
-          settings_ = settings_from_build();
+          settings_ = app::settings_from_build();
           deep_links_.emplace(std::string(settings_.scheme));
           return {};
         })
         .step("single instance", [this] { return claim_instance(); })
         .step("custom URL scheme",
-              [this]() -> Result<startup::Next> {
+              [this]() -> Result<app::startup::Next> {
                 // No window listens yet at start, so only the current list matters.
                 deep_links_->apply(args_);
-                return startup::Next::Continue;
+                return app::startup::Next::Continue;
               })
         .step("updater", [this] { return create_updater(); })
         .run([this] { return run_window(); });
@@ -72,13 +72,13 @@ class Launcher {
   }
 
  private:
-  Result<startup::Next> claim_instance() {
+  Result<app::startup::Next> claim_instance() {
     auto claim = platform::claim_single_instance(
         std::string(settings_.identifier), args_,
         [this](std::vector<std::string> args, std::string /*cwd*/) { on_second_launch(args); });
-    if (claim.role == platform::InstanceRole::HandedOver) return startup::Next::ExitNow;
+    if (claim.role == platform::InstanceRole::HandedOver) return app::startup::Next::ExitNow;
     instance_ = std::move(claim.guard);
-    return startup::Next::Continue;
+    return app::startup::Next::Continue;
   }
 
   // Runs on the main thread for each later launch. The current directory it
@@ -88,8 +88,8 @@ class Launcher {
     if (shell_) shell_->focus();
   }
 
-  Result<startup::Next> create_updater() {
-    const UpdaterSettings& from_build = settings_.updater;
+  Result<app::startup::Next> create_updater() {
+    const app::UpdaterSettings& from_build = settings_.updater;
     update::Settings settings;
     settings.endpoints = {std::string(from_build.endpoint)};
     settings.pubkey = std::string(from_build.pubkey);
@@ -102,7 +102,7 @@ class Launcher {
     // lock and the socket go with it, and the next first instance replaces a
     // stale socket file.
     updater_ = TRY(update::Updater::create(std::move(settings), [] {}));
-    return startup::Next::Continue;
+    return app::startup::Next::Continue;
   }
 
   Result<int> run_window() {
@@ -134,8 +134,8 @@ class Launcher {
 
   std::vector<std::string> args_;
   bool automation_ = false;
-  Settings settings_{};
-  std::optional<DeepLinks> deep_links_;
+  app::Settings settings_{};
+  std::optional<app::DeepLinks> deep_links_;
   std::unique_ptr<platform::SingleInstance> instance_;
   std::shared_ptr<update::Updater> updater_;
   std::unique_ptr<shell::Shell> shell_;

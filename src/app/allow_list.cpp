@@ -5,7 +5,7 @@
 
 #include "app/settings.h"
 
-namespace corvane::acl {
+namespace corvane::app::acl {
 namespace {
 
 using namespace std::string_view_literals;
@@ -142,4 +142,4 @@ std::string opener_refusal(std::string_view url, std::string_view with) {
   return text;
 }
 
-}  // namespace corvane::acl
+}  // namespace corvane::app::acl

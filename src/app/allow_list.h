@@ -7,7 +7,7 @@
 
 #include "core/result.h"
 
-namespace corvane::acl {
+namespace corvane::app::acl {
 
 struct Group {
   std::string_view name;
@@ -42,4 +42,4 @@ bool opener_url_allowed(std::string_view url);
 // named an application.
 std::string opener_refusal(std::string_view url, std::string_view with);
 
-}  // namespace corvane::acl
+}  // namespace corvane::app::acl

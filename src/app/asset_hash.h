@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace corvane::assets {
+namespace corvane::app::assets {
 
 // FNV-1a over the bytes, started from `seed`, with a final avalanche step so
 // that nearby seeds give unrelated slots.
@@ -32,4 +32,4 @@ constexpr std::size_t asset_slot(const std::uint32_t* seeds, std::size_t count, 
   return asset_hash(seeds[bucket], key) % static_cast<std::uint32_t>(count);
 }
 
-}  // namespace corvane::assets
+}  // namespace corvane::app::assets

@@ -8,7 +8,7 @@
 #include "app/asset_hash.h"
 #include "core/utf8.h"
 
-namespace corvane::assets {
+namespace corvane::app::assets {
 namespace {
 
 int hex_value(char c) {
@@ -119,4 +119,4 @@ Result<Response> serve(const Table& table, std::string_view request_path) {
   return Response{std::move(body), std::string(content_type_for(key))};
 }
 
-}  // namespace corvane::assets
+}  // namespace corvane::app::assets

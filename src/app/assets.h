@@ -9,7 +9,7 @@
 
 #include "core/result.h"
 
-namespace corvane::assets {
+namespace corvane::app::assets {
 
 struct Entry {
   std::string_view path;  // without the leading "/", e.g. "assets/index-abc.js"
@@ -48,4 +48,4 @@ struct Response {
 // cached: every request decompresses afresh.
 Result<Response> serve(const Table& table, std::string_view request_path);
 
-}  // namespace corvane::assets
+}  // namespace corvane::app::assets

@@ -2,7 +2,7 @@
 
 #include "app/url_rule.h"
 
-namespace corvane {
+namespace corvane::app {
 
 std::optional<std::vector<std::string>> DeepLinks::apply(const std::vector<std::string>& args) {
   const std::string_view schemes[] = {scheme_};
@@ -19,4 +19,4 @@ std::optional<std::vector<std::string>> DeepLinks::current() const {
   return current_;
 }
 
-}  // namespace corvane
+}  // namespace corvane::app

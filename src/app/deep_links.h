@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace corvane {
+namespace corvane::app {
 
 class DeepLinks {
  public:
@@ -27,4 +27,4 @@ class DeepLinks {
   std::optional<std::vector<std::string>> current_;
 };
 
-}  // namespace corvane
+}  // namespace corvane::app

@@ -3,7 +3,7 @@
 #include "app/window_icon.h"
 #include "core/build_config.h"
 
-namespace corvane {
+namespace corvane::app {
 
 Settings settings_from_build() {
   return Settings{
@@ -22,4 +22,4 @@ Settings settings_from_build() {
   };
 }
 
-}  // namespace corvane
+}  // namespace corvane::app

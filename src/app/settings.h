@@ -8,7 +8,7 @@
 
 #include "app/assets.h"
 
-namespace corvane {
+namespace corvane::app {
 
 // The label of the one window the launcher has; the allow-list grants to it.
 inline constexpr std::string_view kMainWindowLabel = "main";
@@ -42,4 +42,4 @@ struct Settings {
 // The settings this executable was built with.
 Settings settings_from_build();
 
-}  // namespace corvane
+}  // namespace corvane::app

@@ -5,7 +5,7 @@
 #include <exception>
 #include <ostream>
 
-namespace corvane::startup {
+namespace corvane::app::startup {
 namespace {
 
 struct ThreadJob {
@@ -89,4 +89,4 @@ int Sequence::execute(std::ostream& errors) const {
   return *status;
 }
 
-}  // namespace corvane::startup
+}  // namespace corvane::app::startup

@@ -11,7 +11,7 @@
 
 #include "core/result.h"
 
-namespace corvane::startup {
+namespace corvane::app::startup {
 
 inline constexpr std::size_t kContextStackSize = 8 * 1024 * 1024;
 inline constexpr int kFailureStatus = 101;
@@ -49,4 +49,4 @@ class Sequence {
   std::function<Result<int>()> run_;
 };
 
-}  // namespace corvane::startup
+}  // namespace corvane::app::startup

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace corvane {
+namespace corvane::app {
 namespace {
 
 bool is_c0_or_space(unsigned char c) { return c <= 0x20; }
@@ -106,4 +106,4 @@ std::optional<std::string> deep_link_from_args(const std::vector<std::string>& a
   return std::move(url->serialized);
 }
 
-}  // namespace corvane
+}  // namespace corvane::app

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace corvane {
+namespace corvane::app {
 
 struct ParsedUrl {
   std::string scheme;      // lower case
@@ -29,4 +29,4 @@ std::optional<ParsedUrl> parse_absolute_url(std::string_view text);
 std::optional<std::string> deep_link_from_args(const std::vector<std::string>& args,
                                                std::span<const std::string_view> schemes);
 
-}  // namespace corvane
+}  // namespace corvane::app

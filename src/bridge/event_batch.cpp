@@ -50,11 +50,12 @@ std::optional<std::chrono::milliseconds> EventBatch::add(std::string_view event,
   return schedule();
 }
 
-std::optional<std::chrono::milliseconds> EventBatch::add_progress(const DownloadProgress& progress) {
+std::optional<std::chrono::milliseconds> EventBatch::add_progress(
+    const commands::DownloadProgress& progress) {
   std::lock_guard lock(mutex_);
   if (runs_.empty() || !runs_.back().progress || runs_.back().slug != progress.slug) {
     // A new run: the only allocations, once per run rather than per event.
-    static const std::string name = name_text(kDownloadProgressEvent);
+    static const std::string name = name_text(commands::kDownloadProgressEvent);
     Run& run = runs_.emplace_back();
     run.name = name;
     run.progress = true;

@@ -35,7 +35,7 @@ class EventBatch {
   // delivery is at least an interval ago); nullopt when one is on its way.
   std::optional<std::chrono::milliseconds> add(std::string_view event, const Json& payload);
   // The same for a download-progress event.
-  std::optional<std::chrono::milliseconds> add_progress(const DownloadProgress& progress);
+  std::optional<std::chrono::milliseconds> add_progress(const commands::DownloadProgress& progress);
   // Takes every queued event as the one script that delivers them ("" when
   // none is queued) and ends the pending delivery.
   std::string take_script();

@@ -9,13 +9,13 @@ namespace {
 
 // The own commands' events go to the host while it exists; a download that
 // outlives the window drops them.
-class HostEvents final : public EventSink {
+class HostEvents final : public commands::EventSink {
  public:
   explicit HostEvents(std::weak_ptr<Host> host) : host_(std::move(host)) {}
   void emit(std::string_view event, const Json& payload) override {
     if (auto host = host_.lock()) host->emit(event, payload);
   }
-  void emit_progress(const DownloadProgress& progress) override {
+  void emit_progress(const commands::DownloadProgress& progress) override {
     if (auto host = host_.lock()) host->emit_progress(progress);
   }
 
@@ -27,21 +27,21 @@ class HostEvents final : public EventSink {
 
 std::shared_ptr<Host> Host::create(HostServices services, WindowControl* window) {
   std::shared_ptr<Host> host(new Host(std::move(services), window));
-  host->commands_ = own_commands(std::make_shared<HostEvents>(host));
+  host->commands_ = commands::own_commands(std::make_shared<HostEvents>(host));
   for (auto& operation : host->operations()) host->commands_.push_back(std::move(operation));
   return host;
 }
 
 Host::Host(HostServices services, WindowControl* window) : services_(std::move(services)), window_(window) {}
 
-void Host::handle_message(std::string_view text, const acl::Caller& caller,
+void Host::handle_message(std::string_view text, const app::acl::Caller& caller,
                           std::function<void(std::string)> reply_text) {
   // Every reply, from whatever thread it comes, is sent on the main thread,
   // only to the page that made the call, and after every event emitted before
   // it: the events still waiting in the batch go first (a caller that stops
   // listening on the reply would miss them otherwise).
-  Reply reply = [reply_text = std::move(reply_text), weak = weak_from_this(),
-                 page = page_](Result<Json> result) {
+  commands::Reply reply = [reply_text = std::move(reply_text), weak = weak_from_this(),
+                           page = page_](Result<Json> result) {
     run_on_main([reply_text, weak, page, text = encode_reply(result)] {
       const auto self = weak.lock();
       if (self && self->page_ != page) return;
@@ -59,13 +59,13 @@ void Host::handle_message(std::string_view text, const acl::Caller& caller,
   // Window operations ("window.close") are told by their name and are the
   // allow-list's to refuse, whether this shell offers them or not; any other
   // name is one of the own commands or unknown.
-  if (acl::is_window_operation(call->cmd)) {
-    if (auto allowed = acl::check(call->cmd, caller); !allowed)
+  if (app::acl::is_window_operation(call->cmd)) {
+    if (auto allowed = app::acl::check(call->cmd, caller); !allowed)
       return reply(std::unexpected(allowed.error()));
   }
-  const Command* command = find_command(commands_, call->cmd);
-  if (command == nullptr) return reply(fail(command_not_found(call->cmd)));
-  run_command(*command, std::move(call->args), std::move(reply));
+  const commands::Command* command = commands::find_command(commands_, call->cmd);
+  if (command == nullptr) return reply(fail(commands::command_not_found(call->cmd)));
+  commands::run_command(*command, std::move(call->args), std::move(reply));
 }
 
 void Host::page_reset() {
@@ -79,8 +79,8 @@ void Host::emit(std::string_view event, const Json& payload) {
   schedule_delivery(pending_events_.add(event, payload));
 }
 
-void Host::emit_progress(const DownloadProgress& progress) {
-  if (!subscriptions_.has_listeners(kDownloadProgressEvent)) return;
+void Host::emit_progress(const commands::DownloadProgress& progress) {
+  if (!subscriptions_.has_listeners(commands::kDownloadProgressEvent)) return;
   schedule_delivery(pending_events_.add_progress(progress));
 }
 

@@ -31,25 +31,25 @@ struct AppInfo {
 
 struct HostServices {
   AppInfo app;
-  DeepLinks* deep_links = nullptr;
+  app::DeepLinks* deep_links = nullptr;
   std::shared_ptr<update::Updater> updater;  // may be absent
   std::function<Result<void>(const std::string&)> open_url;
   std::function<void()> restart;
 };
 
-class Host final : public EventSink, public std::enable_shared_from_this<Host> {
+class Host final : public commands::EventSink, public std::enable_shared_from_this<Host> {
  public:
   static std::shared_ptr<Host> create(HostServices services, WindowControl* window);
 
   // `text` is the raw message the page posted; `reply` gets the reply text.
-  void handle_message(std::string_view text, const acl::Caller& caller,
+  void handle_message(std::string_view text, const app::acl::Caller& caller,
                       std::function<void(std::string)> reply);
 
   // Sends an event to the page (any thread); events emitted close together
   // reach it together, in order.
   void emit(std::string_view event, const Json& payload) override;
   // The same for download-progress, queued as plain numbers without a Json.
-  void emit_progress(const DownloadProgress& progress) override;
+  void emit_progress(const commands::DownloadProgress& progress) override;
 
   // The page in the window has gone: it was reloaded or navigated, or its
   // web content process died. What belonged to it goes too: its event
@@ -59,11 +59,11 @@ class Host final : public EventSink, public std::enable_shared_from_this<Host> {
   void page_reset();
   void detach_window() { window_ = nullptr; }
   // Every entry the page can call: the own commands and the operations.
-  const CommandTable& commands() const { return commands_; }
+  const commands::CommandTable& commands() const { return commands_; }
 
  private:
   Host(HostServices services, WindowControl* window);
-  CommandTable operations();
+  commands::CommandTable operations();
   // Schedules the delivery of the batch when add() asked for one.
   void schedule_delivery(std::optional<std::chrono::milliseconds> delay);
   // The scheduled delivery of the batched events (main thread).
@@ -74,7 +74,7 @@ class Host final : public EventSink, public std::enable_shared_from_this<Host> {
   HostServices services_;
   WindowControl* window_;
   Subscriptions subscriptions_;
-  CommandTable commands_;
+  commands::CommandTable commands_;
   EventBatch pending_events_;
   // Counts the pages the window has shown; a reply is sent only while the
   // page that made the call is still there. Main thread only.

@@ -14,20 +14,20 @@ Json optional_list(const std::optional<std::vector<std::string>>& list) {
   return Json(*list);
 }
 
-Command on_caller(std::string name, CommandBody body) {
-  return {std::move(name), RunsOn::caller, std::move(body)};
+commands::Command on_caller(std::string name, commands::CommandBody body) {
+  return {std::move(name), commands::RunsOn::caller, std::move(body)};
 }
 
 }  // namespace
 
 // Entries that run on the caller's thread are only ever run from
 // handle_message on the main thread, so they may use the host directly.
-CommandTable Host::operations() {
+commands::CommandTable Host::operations() {
   const auto text = [](std::string_view value) {
     return
         [value = std::string(value)](const Json&, std::string_view) -> Result<Json> { return Json(value); };
   };
-  CommandTable table{
+  commands::CommandTable table{
       on_caller("app.version", text(services_.app.version)),
       on_caller("app.name", text(services_.app.name)),
       on_caller("app.identifier", text(services_.app.identifier)),
@@ -38,12 +38,12 @@ CommandTable Host::operations() {
 
       on_caller("event.listen",
                 [this](const Json& args, std::string_view cmd) -> Result<Json> {
-                  return Json(subscriptions_.listen(TRY(string_arg(args, cmd, "event"))));
+                  return Json(subscriptions_.listen(TRY(commands::string_arg(args, cmd, "event"))));
                 }),
       on_caller("event.unlisten",
                 [this](const Json& args, std::string_view cmd) -> Result<Json> {
-                  const auto event = TRY(string_arg(args, cmd, "event"));
-                  subscriptions_.unlisten(event, TRY(u64_arg(args, cmd, "id")));
+                  const auto event = TRY(commands::string_arg(args, cmd, "event"));
+                  subscriptions_.unlisten(event, TRY(commands::u64_arg(args, cmd, "id")));
                   return Json(nullptr);
                 }),
 
@@ -54,17 +54,19 @@ CommandTable Host::operations() {
 
       on_caller("opener.open_url",
                 [this](const Json& args, std::string_view cmd) -> Result<Json> {
-                  const auto url = TRY(string_arg(args, cmd, "url"));
-                  const auto with = TRY(optional_string_arg(args, cmd, "with"));
-                  if (!acl::opener_url_allowed(url)) return fail(acl::opener_refusal(url, with.value_or("")));
+                  const auto url = TRY(commands::string_arg(args, cmd, "url"));
+                  const auto with = TRY(commands::optional_string_arg(args, cmd, "with"));
+                  if (!app::acl::opener_url_allowed(url))
+                    return fail(app::acl::opener_refusal(url, with.value_or("")));
                   if (with) return fail("Opening with a named application is not supported");
-                  return to_reply(services_.open_url(url));
+                  return commands::to_reply(services_.open_url(url));
                 }),
       on_caller("opener.reveal",
                 [this](const Json& args, std::string_view cmd) -> Result<Json> {
                   // The desktop's file manager is shown the folder that holds the item.
-                  const auto path = TRY(string_arg(args, cmd, "path"));
-                  return to_reply(services_.open_url(std::filesystem::path(path).parent_path().string()));
+                  const auto path = TRY(commands::string_arg(args, cmd, "path"));
+                  return commands::to_reply(
+                      services_.open_url(std::filesystem::path(path).parent_path().string()));
                 }),
 
       on_caller("window.toggle_maximize",
@@ -74,7 +76,7 @@ CommandTable Host::operations() {
                 }),
   };
 
-  Command exit =
+  commands::Command exit =
       on_caller("process.exit", [](const Json&, std::string_view) -> Result<Json> { return Json(nullptr); });
   exit.after_reply = [this](const Json& args) {
     int code = 0;
@@ -82,8 +84,8 @@ CommandTable Host::operations() {
     if (window_) window_->exit(code);
   };
   table.push_back(std::move(exit));
-  Command restart = on_caller("process.restart",
-                              [](const Json&, std::string_view) -> Result<Json> { return Json(nullptr); });
+  commands::Command restart = on_caller(
+      "process.restart", [](const Json&, std::string_view) -> Result<Json> { return Json(nullptr); });
   restart.after_reply = [this](const Json&) {
     if (services_.restart) services_.restart();
   };
@@ -93,16 +95,17 @@ CommandTable Host::operations() {
   // Each worker holds the updater, so closing the window mid-call cannot
   // destroy it under the worker.
   std::shared_ptr<update::Updater> updater = services_.updater;
-  table.push_back({"updater.check", RunsOn::worker, [updater](const Json&, std::string_view) -> Result<Json> {
-                     if (updater == nullptr) return fail("updater not available");
-                     const auto found = TRY(updater->check());
-                     return found ? *found : Json(nullptr);
-                   }});
-  table.push_back({"updater.download_and_install", RunsOn::worker,
+  table.push_back(
+      {"updater.check", commands::RunsOn::worker, [updater](const Json&, std::string_view) -> Result<Json> {
+         if (updater == nullptr) return fail("updater not available");
+         const auto found = TRY(updater->check());
+         return found ? *found : Json(nullptr);
+       }});
+  table.push_back({"updater.download_and_install", commands::RunsOn::worker,
                    [updater](const Json& args, std::string_view cmd) -> Result<Json> {
                      if (updater == nullptr) return fail("updater not available");
-                     const auto handle = TRY(u64_arg(args, cmd, "handle"));
-                     return to_reply(updater->download_and_install(handle, update::Progress{}));
+                     const auto handle = TRY(commands::u64_arg(args, cmd, "handle"));
+                     return commands::to_reply(updater->download_and_install(handle, update::Progress{}));
                    }});
   return table;
 }

@@ -7,7 +7,7 @@
 
 #include "commands/path_component.h"
 
-namespace corvane {
+namespace corvane::commands {
 namespace {
 
 struct AppWork {
@@ -73,4 +73,4 @@ bool AppFolderClaim::downloading(const std::string& slug, const std::string& fil
   return it != claims.end() && it->second.downloads.contains(name_key(file_name));
 }
 
-}  // namespace corvane
+}  // namespace corvane::commands

@@ -8,7 +8,7 @@
 
 #include "core/result.h"
 
-namespace corvane {
+namespace corvane::commands {
 
 class AppFolderClaim {
  public:
@@ -34,4 +34,4 @@ class AppFolderClaim {
   bool active_ = true;
 };
 
-}  // namespace corvane
+}  // namespace corvane::commands

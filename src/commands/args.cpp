@@ -1,6 +1,6 @@
 #include "commands/args.h"
 
-namespace corvane {
+namespace corvane::commands {
 namespace {
 
 std::string invalid_args(std::string_view command, std::string_view key, std::string_view detail) {
@@ -86,4 +86,4 @@ Result<std::optional<std::string>> optional_string_arg(const Json& args, std::st
   return std::optional<std::string>(value->get<std::string>());
 }
 
-}  // namespace corvane
+}  // namespace corvane::commands

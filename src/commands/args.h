@@ -10,7 +10,7 @@
 #include "core/json.h"
 #include "core/result.h"
 
-namespace corvane {
+namespace corvane::commands {
 
 // A required string. Fails with "invalid args `<key>` for command `<command>`:
 // command <command> missing required key <key>", or with "... `<command>`:
@@ -33,4 +33,4 @@ Result<bool> bool_arg(const Json& args, std::string_view command, std::string_vi
 // "invalid type: integer `5`, expected a string".
 std::string type_mismatch(const Json& value, std::string_view expected);
 
-}  // namespace corvane
+}  // namespace corvane::commands

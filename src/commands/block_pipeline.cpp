@@ -5,7 +5,7 @@
 #include <exception>
 #include <system_error>
 
-namespace corvane {
+namespace corvane::commands {
 
 BlockPipeline::BlockPipeline(Stages stages, std::size_t block_size, std::size_t block_count)
     : stages_(std::move(stages)), block_size_(std::max<std::size_t>(block_size, 1)) {
@@ -147,4 +147,4 @@ Result<void> BlockPipeline::finish() {
   return result;
 }
 
-}  // namespace corvane
+}  // namespace corvane::commands

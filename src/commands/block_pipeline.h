@@ -28,7 +28,7 @@
 
 #include "core/result.h"
 
-namespace corvane {
+namespace corvane::commands {
 
 class BlockPipeline {
  public:
@@ -81,4 +81,4 @@ class BlockPipeline {
   std::thread worker_;
 };
 
-}  // namespace corvane
+}  // namespace corvane::commands

@@ -6,7 +6,7 @@
 
 #include "core/workers.h"
 
-namespace corvane {
+namespace corvane::commands {
 namespace {
 
 Result<Json> answer(const Command& command, const Json& args) {
@@ -44,4 +44,4 @@ void run_command(const Command& command, Json args, Reply reply) {
 
 std::string command_not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 
-}  // namespace corvane
+}  // namespace corvane::commands

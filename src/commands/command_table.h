@@ -4,7 +4,7 @@
 // finds the entry, decides whether the caller may use it, and runs it. Every
 // call that reaches an entry is answered exactly once. Whether an entry is a
 // window operation, which the caller must be granted, is told by its name
-// alone (acl::is_window_operation: "app.version" is one, "run_file" is not).
+// alone (app::acl::is_window_operation: "app.version" is one, "run_file" is not).
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,7 +13,7 @@
 #include "core/json.h"
 #include "core/result.h"
 
-namespace corvane {
+namespace corvane::commands {
 
 // Success carries the JSON reply value; failure the error text, which the
 // bridge sends to the page as a JSON string. May be called from any thread.
@@ -61,4 +61,4 @@ Result<Json> to_reply(const Result<T>& r) {
   return Json(*r);
 }
 
-}  // namespace corvane
+}  // namespace corvane::commands

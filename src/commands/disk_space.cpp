@@ -2,7 +2,7 @@
 
 #include "platform/disk_space.h"
 
-namespace corvane {
+namespace corvane::commands {
 
 std::string byte_count_text(std::uint64_t bytes, Rounding rounding) {
   if (bytes < 1024) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
@@ -33,4 +33,4 @@ Result<void> ensure_disk_space(const std::filesystem::path& folder, std::uint64_
   return check_room(needed, *free);
 }
 
-}  // namespace corvane
+}  // namespace corvane::commands

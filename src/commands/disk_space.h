@@ -6,7 +6,7 @@
 
 #include "core/result.h"
 
-namespace corvane {
+namespace corvane::commands {
 
 enum class Rounding { Down, Up };
 
@@ -24,4 +24,4 @@ Result<void> check_room(std::uint64_t needed, std::uint64_t free);
 // the write itself then reports a full disk.
 Result<void> ensure_disk_space(const std::filesystem::path& folder, std::uint64_t needed);
 
-}  // namespace corvane
+}  // namespace corvane::commands

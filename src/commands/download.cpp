@@ -24,7 +24,7 @@
 #include "platform/folders.h"
 #include "platform/process.h"
 
-namespace corvane {
+namespace corvane::commands {
 namespace {
 
 namespace fs = std::filesystem;
@@ -239,4 +239,4 @@ Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args
 
 Result<void> run_file(const std::string& path) { return platform::start_detached(path); }
 
-}  // namespace corvane
+}  // namespace corvane::commands

@@ -6,7 +6,7 @@
 #include "commands/retry_policy.h"
 #include "core/result.h"
 
-namespace corvane {
+namespace corvane::commands {
 
 struct DownloadArgs {
   std::string slug;
@@ -38,4 +38,4 @@ Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args
 // Starts the file at `path` as a new process, without waiting for it.
 Result<void> run_file(const std::string& path);
 
-}  // namespace corvane
+}  // namespace corvane::commands

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace corvane {
+namespace corvane::commands {
 
 void StopSwitch::request(StopKind kind) {
   {
@@ -67,4 +67,4 @@ bool DownloadControls::stop(std::string_view slug, StopKind kind) {
   return any;
 }
 
-}  // namespace corvane
+}  // namespace corvane::commands

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace corvane {
+namespace corvane::commands {
 
 enum class StopKind {
   Pause,   // keep what was received, to resume later
@@ -62,4 +62,4 @@ class DownloadControls {
   std::multimap<std::string, std::shared_ptr<StopSwitch>, std::less<>> running_;
 };
 
-}  // namespace corvane
+}  // namespace corvane::commands

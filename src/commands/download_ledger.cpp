@@ -1,6 +1,6 @@
 #include "commands/download_ledger.h"
 
-namespace corvane {
+namespace corvane::commands {
 
 void DownloadLedger::started(std::string_view slug) {
   std::lock_guard lock(mutex_);
@@ -34,4 +34,4 @@ Json DownloadLedger::state(std::string_view slug) const {
   return Json{{"state", "done"}, {"path", entry.path}};
 }
 
-}  // namespace corvane
+}  // namespace corvane::commands

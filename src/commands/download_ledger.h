@@ -13,7 +13,7 @@
 #include "core/json.h"
 #include "core/result.h"
 
-namespace corvane {
+namespace corvane::commands {
 
 class DownloadLedger {
  public:
@@ -37,4 +37,4 @@ class DownloadLedger {
   std::map<std::string, Entry, std::less<>> by_slug_;
 };
 
-}  // namespace corvane
+}  // namespace corvane::commands

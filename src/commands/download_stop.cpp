@@ -7,7 +7,7 @@
 #include "commands/path_component.h"
 #include "platform/folders.h"
 
-namespace corvane {
+namespace corvane::commands {
 
 Result<bool> cancel_download(DownloadControls& controls, const std::string& slug, bool keep) {
   TRY(check_path_component("slug", slug));
@@ -33,4 +33,4 @@ Result<Json> partial_download(const std::string& slug) {
   return Json{{"pct", pct}, {"downloaded", state->downloaded}, {"total", state->total}};
 }
 
-}  // namespace corvane
+}  // namespace corvane::commands

@@ -9,7 +9,7 @@
 #include "core/json.h"
 #include "core/result.h"
 
-namespace corvane {
+namespace corvane::commands {
 
 // Asks the app's running downloads to stop; `keep` false also removes what
 // earlier downloads of the app kept. True when a running download was asked
@@ -20,4 +20,4 @@ Result<bool> cancel_download(DownloadControls& controls, const std::string& slug
 // kept for the app.
 Result<Json> partial_download(const std::string& slug);
 
-}  // namespace corvane
+}  // namespace corvane::commands

@@ -1,6 +1,6 @@
 #include "commands/event_sink.h"
 
-namespace corvane {
+namespace corvane::commands {
 
 Json download_progress_json(const DownloadProgress& progress) {
   return {{"slug", progress.slug},
@@ -9,4 +9,4 @@ Json download_progress_json(const DownloadProgress& progress) {
           {"total", progress.total}};
 }
 
-}  // namespace corvane
+}  // namespace corvane::commands

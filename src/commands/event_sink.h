@@ -8,7 +8,7 @@
 
 #include "core/json.h"
 
-namespace corvane {
+namespace corvane::commands {
 
 inline constexpr std::string_view kDownloadProgressEvent = "download-progress";
 
@@ -37,4 +37,4 @@ class EventSink {
   }
 };
 
-}  // namespace corvane
+}  // namespace corvane::commands

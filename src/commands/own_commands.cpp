@@ -10,7 +10,7 @@
 #include "commands/shared_auth.h"
 #include "commands/uninstall.h"
 
-namespace corvane {
+namespace corvane::commands {
 namespace {
 
 // Passes a download's progress on and notes it in the ledger.
@@ -115,4 +115,4 @@ CommandTable own_commands(std::shared_ptr<EventSink> events) {
   };
 }
 
-}  // namespace corvane
+}  // namespace corvane::commands

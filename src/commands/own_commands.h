@@ -8,9 +8,9 @@
 #include "commands/command_table.h"
 #include "commands/event_sink.h"
 
-namespace corvane {
+namespace corvane::commands {
 
 // `events` receives download-progress while downloads run.
 CommandTable own_commands(std::shared_ptr<EventSink> events);
 
-}  // namespace corvane
+}  // namespace corvane::commands

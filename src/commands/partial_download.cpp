@@ -13,7 +13,7 @@
 #include "commands/path_component.h"
 #include "platform/staged_file.h"
 
-namespace corvane {
+namespace corvane::commands {
 namespace {
 
 namespace fs = std::filesystem;
@@ -169,4 +169,4 @@ void remove_partials(const fs::path& app_folder) {
   for (const fs::path& data : partial_data_paths(app_folder)) remove_pair(data);
 }
 
-}  // namespace corvane
+}  // namespace corvane::commands

@@ -13,7 +13,7 @@
 #include "crypto/sha256.h"
 #include "platform/output_file.h"
 
-namespace corvane {
+namespace corvane::commands {
 
 class PartialDownload {
  public:
@@ -65,4 +65,4 @@ std::optional<PartialState> find_partial_state(const std::filesystem::path& app_
 // Removes every partial download and record in the folder.
 void remove_partials(const std::filesystem::path& app_folder);
 
-}  // namespace corvane
+}  // namespace corvane::commands

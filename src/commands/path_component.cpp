@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-namespace corvane {
+namespace corvane::commands {
 
 Result<void> check_path_component(std::string_view what, const std::string& value) {
   constexpr std::string_view kSeparators("/\\:\0", 4);
@@ -30,4 +30,4 @@ bool is_windows_unsafe_name(std::string_view name) {
          number == "\xC2\xB2" || number == "\xC2\xB3";
 }
 
-}  // namespace corvane
+}  // namespace corvane::commands

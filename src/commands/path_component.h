@@ -4,7 +4,7 @@
 
 #include "core/result.h"
 
-namespace corvane {
+namespace corvane::commands {
 
 // Accepts `value` only as exactly one file or folder name: not empty, not "."
 // or "..", and without "/", "\", ":" or a NUL character (which the system
@@ -30,4 +30,4 @@ Result<void> check_platform_name(std::string_view what, std::string_view name);
 // "ı" and "i") are one claim.
 std::string name_key(std::string_view name);
 
-}  // namespace corvane
+}  // namespace corvane::commands

@@ -9,7 +9,7 @@
 #include "core/json.h"
 #include "crypto/sha256.h"
 
-namespace corvane::resume {
+namespace corvane::commands::resume {
 namespace {
 
 constexpr std::string_view kPrefix = ".corvane-";
@@ -144,4 +144,4 @@ Verdict judge_answer(int status, const std::optional<std::string>& content_range
   return {Answer::Continue, total};
 }
 
-}  // namespace corvane::resume
+}  // namespace corvane::commands::resume

@@ -12,7 +12,7 @@
 #include "core/result.h"
 #include "net/http_client.h"
 
-namespace corvane::resume {
+namespace corvane::commands::resume {
 
 // What resuming needs, kept beside the partial file. A record that cannot be
 // read means the partial is not trusted and the download starts from zero.
@@ -81,4 +81,4 @@ Verdict judge_answer(int status, const std::optional<std::string>& content_range
                      std::optional<std::uint64_t> content_length, std::uint64_t offset,
                      std::uint64_t known_total);
 
-}  // namespace corvane::resume
+}  // namespace corvane::commands::resume

@@ -1,6 +1,6 @@
 #include "commands/retry_policy.h"
 
-namespace corvane {
+namespace corvane::commands {
 
 // Five more tries after 2, 4, 8, 16 and 32 seconds: a little over a minute of
 // pauses, and with the stall limit of the transfers themselves about two
@@ -10,4 +10,4 @@ RetryPolicy RetryPolicy::standard() {
   return {{seconds(2), seconds(4), seconds(8), seconds(16), seconds(32)}};
 }
 
-}  // namespace corvane
+}  // namespace corvane::commands

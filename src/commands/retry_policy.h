@@ -6,7 +6,7 @@
 #include <chrono>
 #include <vector>
 
-namespace corvane {
+namespace corvane::commands {
 
 struct RetryPolicy {
   // The pause before each further try, in order; their count bounds the tries.
@@ -15,4 +15,4 @@ struct RetryPolicy {
   static RetryPolicy standard();
 };
 
-}  // namespace corvane
+}  // namespace corvane::commands

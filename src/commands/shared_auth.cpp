@@ -12,7 +12,7 @@
 #include "platform/os_error.h"
 #include "platform/staged_file.h"
 
-namespace corvane {
+namespace corvane::commands {
 namespace {
 
 namespace fs = std::filesystem;
@@ -58,4 +58,4 @@ Result<void> clear_shared_auth() {
   return {};
 }
 
-}  // namespace corvane
+}  // namespace corvane::commands

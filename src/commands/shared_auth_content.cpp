@@ -2,7 +2,7 @@
 
 #include "core/json.h"
 
-namespace corvane {
+namespace corvane::commands {
 
 std::string shared_auth_content(std::uint64_t saved_at, const std::string& token) {
   // Keys in the order installed apps have always read them.
@@ -12,4 +12,4 @@ std::string shared_auth_content(std::uint64_t saved_at, const std::string& token
   return to_json_text(content);
 }
 
-}  // namespace corvane
+}  // namespace corvane::commands

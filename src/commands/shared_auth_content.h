@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-namespace corvane {
+namespace corvane::commands {
 
 // {"savedAt":N,"token":"…"} in compact form: no white space, no newline.
 // Quotes, backslashes and control characters are escaped (control characters
@@ -10,4 +10,4 @@ namespace corvane {
 // written as they are, in UTF-8. Invalid UTF-8 in `token` becomes U+FFFD.
 std::string shared_auth_content(std::uint64_t saved_at, const std::string& token);
 
-}  // namespace corvane
+}  // namespace corvane::commands

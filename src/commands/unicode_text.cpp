@@ -2,7 +2,7 @@
 
 #include "core/utf8.h"
 
-namespace corvane {
+namespace corvane::commands {
 
 std::string lower_unicode(std::string_view text) {
   std::u32string lowered;
@@ -20,4 +20,4 @@ bool is_unicode_blank(std::string_view text) {
   return true;
 }
 
-}  // namespace corvane
+}  // namespace corvane::commands

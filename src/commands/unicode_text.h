@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace corvane {
+namespace corvane::commands {
 
 // Lower-cases each character; some characters lower-case to two.
 std::string lower_unicode(std::string_view text);
@@ -14,4 +14,4 @@ std::u32string lower_code_point(char32_t c);
 // True when `text` is empty or holds only Unicode white space.
 bool is_unicode_blank(std::string_view text);
 
-}  // namespace corvane
+}  // namespace corvane::commands

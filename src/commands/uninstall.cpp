@@ -13,7 +13,7 @@
 #include "platform/os_error.h"
 #include "platform/process.h"
 
-namespace corvane {
+namespace corvane::commands {
 
 Result<bool> uninstall_app(const std::string& slug, const std::optional<std::string>& name) {
   return uninstall_app(slug, name, platform::visit_uninstall_entries);
@@ -39,4 +39,4 @@ Result<bool> uninstall_app(const std::string& slug, const std::optional<std::str
   return true;
 }
 
-}  // namespace corvane
+}  // namespace corvane::commands

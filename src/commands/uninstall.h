@@ -5,7 +5,7 @@
 #include "commands/uninstall_search.h"
 #include "core/result.h"
 
-namespace corvane {
+namespace corvane::commands {
 
 // Ends the app's programs, removes its folder, and starts its registered
 // uninstaller when `name` finds one. True when an uninstaller was started.
@@ -14,4 +14,4 @@ Result<bool> uninstall_app(const std::string& slug, const std::optional<std::str
 Result<bool> uninstall_app(const std::string& slug, const std::optional<std::string>& name,
                            const UninstallEntrySource& entries);
 
-}  // namespace corvane
+}  // namespace corvane::commands

@@ -2,7 +2,7 @@
 
 #include "commands/unicode_text.h"
 
-namespace corvane {
+namespace corvane::commands {
 
 std::optional<std::string> find_uninstall_command(const std::string& name,
                                                   const UninstallEntrySource& entries) {
@@ -20,4 +20,4 @@ std::optional<std::string> find_uninstall_command(const std::string& name,
   return command;
 }
 
-}  // namespace corvane
+}  // namespace corvane::commands

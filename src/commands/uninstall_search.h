@@ -6,7 +6,7 @@
 
 #include "platform/uninstall_entries.h"
 
-namespace corvane {
+namespace corvane::commands {
 
 // Visits uninstall entries in search order (the system's registry by default;
 // tests pass their own).
@@ -18,4 +18,4 @@ using UninstallEntrySource = std::function<void(const platform::UninstallVisitor
 std::optional<std::string> find_uninstall_command(
     const std::string& name, const UninstallEntrySource& entries = platform::visit_uninstall_entries);
 
-}  // namespace corvane
+}  // namespace corvane::commands

@@ -5,7 +5,7 @@
 
 #include "core/utf8.h"
 
-namespace corvane {
+namespace corvane::platform {
 
 std::string encode_handover(std::string_view cwd, const std::vector<std::string>& args) {
   std::string text(cwd);
@@ -47,4 +47,4 @@ std::string current_dir_for_handover() {
   return is_utf8(text) ? text : std::string{};
 }
 
-}  // namespace corvane
+}  // namespace corvane::platform

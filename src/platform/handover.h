@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace corvane {
+namespace corvane::platform {
 
 // The message tag the receiver accepts; other tags are ignored.
 inline constexpr unsigned kHandoverTag = 1542;
@@ -30,4 +30,4 @@ Handover decode_handover(std::string_view bytes);
 // UTF-8, or holding the field separator "|".
 std::string current_dir_for_handover();
 
-}  // namespace corvane
+}  // namespace corvane::platform

@@ -27,12 +27,12 @@ std::string failure_page() {
 
 }  // namespace
 
-PageResponse answer_page_request(const assets::Table& table, std::string_view uri) {
+PageResponse answer_page_request(const app::assets::Table& table, std::string_view uri) {
   if (!is_own_origin(uri)) return {404, std::string(kPlainText), "asset not found: " + std::string(uri)};
   const std::string_view path = path_of(uri);
   if (path == kFailurePagePath && !table.find(kFailurePagePath.substr(1)))
     return {200, "text/html; charset=utf-8", failure_page()};
-  auto response = assets::serve(table, path);
+  auto response = app::assets::serve(table, path);
   if (!response) return {404, std::string(kPlainText), std::move(response).error()};
   return {200, std::move(response->content_type), std::move(response->body)};
 }

@@ -18,10 +18,10 @@ struct PageResponse {
 };
 
 // The answer to a request for `uri`: the asset from `table` (index.html for
-// unknown paths, see assets::resolve), query and fragment ignored. 404 with a
+// unknown paths, see app::assets::resolve), query and fragment ignored. 404 with a
 // plain text body, "asset not found: <uri>" for a URL off the own origin, and
 // the lookup's error text when even index.html is missing. The window's
 // failure page is a built-in page when the table has none.
-[[nodiscard]] PageResponse answer_page_request(const assets::Table& table, std::string_view uri);
+[[nodiscard]] PageResponse answer_page_request(const app::assets::Table& table, std::string_view uri);
 
 }  // namespace corvane::shell

@@ -15,9 +15,9 @@
 namespace corvane::shell {
 
 struct Options {
-  WindowSettings window;
+  app::WindowSettings window;
   std::string_view identifier;  // names the web view's data folders
-  const assets::Table* assets = nullptr;
+  const app::assets::Table* assets = nullptr;
   std::span<const std::uint8_t> icon_rgba;  // 32 x 32 pixels, RGBA
   bool automation = false;                  // accept a WebDriver session (test builds)
 };

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-namespace corvane::acl {
+namespace corvane::app::acl {
 namespace {
 
 const Caller kMainPage{"main", true};
@@ -81,4 +81,4 @@ TEST(OpenerScope, AllowsWebMailAndPhoneLinksOnly) {
 }
 
 }  // namespace
-}  // namespace corvane::acl
+}  // namespace corvane::app::acl

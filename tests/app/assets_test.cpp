@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
-const corvane::assets::Table& fixture_assets();
+const corvane::app::assets::Table& fixture_assets();
 
-namespace corvane::assets {
+namespace corvane::app::assets {
 namespace {
 
 TEST(AssetResolve, FollowsTheLookupOrder) {
@@ -105,4 +105,4 @@ TEST(EmbeddedTable, CorruptDataIsAnErrorNotACrash) {
 }
 
 }  // namespace
-}  // namespace corvane::assets
+}  // namespace corvane::app::assets

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace corvane::startup {
+namespace corvane::app::startup {
 namespace {
 
 struct Recorder {
@@ -101,4 +101,4 @@ TEST(LargeStackThread, GivesTheWorkAtLeastEightMebibytes) {
 }
 
 }  // namespace
-}  // namespace corvane::startup
+}  // namespace corvane::app::startup

@@ -8,7 +8,7 @@
 #include "app/deep_links.h"
 #include "platform/handover.h"
 
-namespace corvane {
+namespace corvane::app {
 namespace {
 
 constexpr std::array<std::string_view, 1> kSchemes{"corvane"};
@@ -50,8 +50,8 @@ TEST(CommandLineUrlRule, AcceptsOnlyOneConfiguredSchemeUrl) {
 // An argument holding "|" is split by the hand-over, so at the receiving
 // instance it no longer counts as a single URL.
 TEST(CommandLineUrlRule, BarInsideAnArgumentSplitsItAcrossTheHandover) {
-  const auto text = encode_handover("/home/me", {"/usr/bin/corvane", "corvane://auth?token=a|b"});
-  const auto received = decode_handover(text);
+  const auto text = platform::encode_handover("/home/me", {"/usr/bin/corvane", "corvane://auth?token=a|b"});
+  const auto received = platform::decode_handover(text);
   EXPECT_EQ(received.args, (std::vector<std::string>{"/usr/bin/corvane", "corvane://auth?token=a", "b"}));
   EXPECT_EQ(deep_link_from_args(received.args, kSchemes), std::nullopt);
 }
@@ -76,4 +76,4 @@ TEST(DeepLinks, CurrentListIsReplacedOnlyByAcceptedUrls) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::app

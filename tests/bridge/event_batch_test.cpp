@@ -50,7 +50,7 @@ TEST(EventBatch, OneDeliveryTakesEveryQueuedEventInOrder) {
 // slugs that need escaping or repair, and for numbers that vary or not.
 TEST(EventBatch, ProgressRunsExpandToTheEventsPayloadsInOrder) {
   constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
-  const std::vector<DownloadProgress> progress = {
+  const std::vector<commands::DownloadProgress> progress = {
       {"quill", 0, 0, 0},
       {"quill", 0, 16384, 1073741824},
       {"quill", 37, 397284475, 1073741824},
@@ -67,7 +67,7 @@ TEST(EventBatch, ProgressRunsExpandToTheEventsPayloadsInOrder) {
   Json expected = Json::array();
   for (std::size_t i = 0; i < progress.size(); ++i) {
     batch.add_progress(progress[i]);
-    expected.push_back(Json::array({"download-progress", download_progress_json(progress[i])}));
+    expected.push_back(Json::array({"download-progress", commands::download_progress_json(progress[i])}));
     if (i == 4) {
       batch.add("download-progress", Json{{"slug", "x"}});
       expected.push_back(Json::parse(R"(["download-progress",{"slug":"x"}])"));

@@ -41,14 +41,14 @@ class HostTest : public ::testing::Test {
 
   // Sends one message as the page would and returns the reply text. With no
   // main loop running, the hop to the main thread runs the reply at once.
-  std::string send(const std::string& message, acl::Caller caller = {"main", true}) {
+  std::string send(const std::string& message, app::acl::Caller caller = {"main", true}) {
     std::vector<std::string> replies;
     host->handle_message(message, caller, [&](std::string text) { replies.push_back(std::move(text)); });
     EXPECT_EQ(replies.size(), 1u) << message;
     return replies.empty() ? "" : replies.front();
   }
 
-  DeepLinks links{"corvane"};
+  app::DeepLinks links{"corvane"};
   FakeWindow window;
   std::vector<std::string> opened;
   std::shared_ptr<Host> host;
@@ -57,7 +57,7 @@ class HostTest : public ::testing::Test {
 TEST_F(HostTest, RoutesOwnCommandsAllowListedOperationsAndRefusals) {
   struct Case {
     std::string message;
-    acl::Caller caller;
+    app::acl::Caller caller;
     std::string reply;
   };
   const std::string run_file_missing =
@@ -97,8 +97,8 @@ TEST_F(HostTest, RoutesOwnCommandsAllowListedOperationsAndRefusals) {
 // would pass through the list, so each entry must be on the list exactly
 // when it is named like an operation.
 TEST_F(HostTest, EveryOperationInTheTableIsOnTheAllowListAndNoOwnCommand) {
-  for (const Command& command : host->commands()) {
-    EXPECT_EQ(acl::is_listed(command.name), acl::is_window_operation(command.name)) << command.name;
+  for (const commands::Command& command : host->commands()) {
+    EXPECT_EQ(app::acl::is_listed(command.name), app::acl::is_window_operation(command.name)) << command.name;
   }
   EXPECT_NE(find_command(host->commands(), "app.version"), nullptr);
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace corvane {
+namespace corvane::commands {
 namespace {
 
 TEST(ArgumentDecoding, OptionalName) {
@@ -66,4 +66,4 @@ TEST(ArgumentDecoding, RequiredString) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::commands

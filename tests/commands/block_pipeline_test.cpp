@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-namespace corvane {
+namespace corvane::commands {
 namespace {
 
 std::vector<std::uint8_t> bytes_upto(std::size_t n) {
@@ -117,4 +117,4 @@ TEST(BlockPipeline, APushingStageErrorEndsTheStreamAtOnce) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::commands

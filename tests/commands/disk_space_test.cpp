@@ -6,7 +6,7 @@
 #include "platform/disk_space.h"
 #include "support/temp_folder.h"
 
-namespace corvane {
+namespace corvane::commands {
 namespace {
 
 TEST(DiskSpace, ByteCountsReadInBinaryUnitsRoundedAsAsked) {
@@ -56,4 +56,4 @@ TEST(DiskSpace, TheSystemTellsTheFreeSpaceOfARealFolder) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::commands

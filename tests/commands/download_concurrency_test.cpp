@@ -8,7 +8,7 @@
 #include "commands/download_fixture.h"
 #include "commands/uninstall.h"
 
-namespace corvane {
+namespace corvane::commands {
 namespace {
 
 using namespace corvane::testing;
@@ -109,4 +109,4 @@ TEST(DownloadConcurrency, SameTargetAndUninstallOfTheAppWaitTheirTurn) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::commands

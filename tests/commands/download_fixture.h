@@ -17,7 +17,7 @@
 
 namespace corvane::testing {
 
-class RecordingSink : public EventSink {
+class RecordingSink : public commands::EventSink {
  public:
   void emit(std::string_view event, const Json& payload) override {
     std::lock_guard lock(mutex_);

@@ -16,7 +16,7 @@
 #include "support/file_size_limit.h"
 #include "support/raw_server.h"
 
-namespace corvane {
+namespace corvane::commands {
 namespace {
 
 using namespace corvane::testing;
@@ -300,4 +300,4 @@ TEST_F(ResumedDownload, APauseKeepsTheBytesAndACancelRemovesThem) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::commands

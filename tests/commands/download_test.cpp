@@ -11,7 +11,7 @@
 #include "commands/resume.h"
 #include "support/file_size_limit.h"
 
-namespace corvane {
+namespace corvane::commands {
 namespace {
 
 using namespace corvane::testing;
@@ -288,4 +288,4 @@ TEST(RunFile, StartsAProgramAndReportsTheSystemsTextForAMissingOne) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::commands

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace corvane {
+namespace corvane::commands {
 namespace {
 
 // A sink that knows only Json gets download-progress through emit().
@@ -23,4 +23,4 @@ TEST(EventSink, ASinkWithoutItsOwnProgressPathGetsTheJsonEvent) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::commands

@@ -38,15 +38,16 @@ int main(int argc, char** argv) {
   }).detach();
 
   const std::string url = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
-  const Command check{"check", RunsOn::worker, [url](const Json&, std::string_view) -> Result<Json> {
-                        while (!workers::stopping()) {
-                          (void)net::get(
-                              {url, {}}, [](const net::ResponseHead&) -> Result<void> { return {}; },
-                              [](std::span<const std::uint8_t>) -> Result<void> { return {}; });
-                        }
-                        return Json(nullptr);
-                      }};
-  for (int i = 0; i < 4; ++i) run_command(check, Json::object(), [](Result<Json>) {});
+  const commands::Command check{
+      "check", commands::RunsOn::worker, [url](const Json&, std::string_view) -> Result<Json> {
+        while (!workers::stopping()) {
+          (void)net::get(
+              {url, {}}, [](const net::ResponseHead&) -> Result<void> { return {}; },
+              [](std::span<const std::uint8_t>) -> Result<void> { return {}; });
+        }
+        return Json(nullptr);
+      }};
+  for (int i = 0; i < 4; ++i) commands::run_command(check, Json::object(), [](Result<Json>) {});
 
   const int delay_ms = argc > 1 ? std::atoi(argv[1]) : 0;
   std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));

@@ -12,7 +12,7 @@
 
 #include "commands/download_fixture.h"
 
-namespace corvane {
+namespace corvane::commands {
 namespace {
 
 struct NoEvents final : EventSink {
@@ -140,9 +140,9 @@ TEST(OwnCommands, DownloadStateFollowsEachAppsLatestDownload) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::commands
 
-namespace corvane {
+namespace corvane::commands {
 namespace {
 
 // With no room left for a thread's stack, a worker command is still answered,
@@ -241,4 +241,4 @@ TEST(OwnCommands, PauseKeepsWhatArrivedForTheCardAndCancelRemovesIt) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::commands

@@ -13,7 +13,7 @@
 #include "commands/download_control.h"
 #include "support/temp_folder.h"
 
-namespace corvane {
+namespace corvane::commands {
 namespace {
 
 namespace fs = std::filesystem;
@@ -164,4 +164,4 @@ TEST(DownloadControls, AStopReachesOnlyTheRunningDownloadsOfItsApp) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::commands

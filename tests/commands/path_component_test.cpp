@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace corvane {
+namespace corvane::commands {
 namespace {
 
 TEST(WindowsUnsafeName, ReservedDevicesAndTrailingDotsOrSpaces) {
@@ -21,4 +21,4 @@ TEST(WindowsUnsafeName, ReservedDevicesAndTrailingDotsOrSpaces) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::commands

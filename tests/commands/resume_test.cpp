@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace corvane::resume {
+namespace corvane::commands::resume {
 namespace {
 
 const std::string kDigest = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
@@ -135,4 +135,4 @@ TEST(Resume, OnlyAnAnswerThatContinuesTheBytesOnDiskIsResumed) {
 }
 
 }  // namespace
-}  // namespace corvane::resume
+}  // namespace corvane::commands::resume

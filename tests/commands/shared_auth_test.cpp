@@ -16,7 +16,7 @@
 #include "support/temp_folder.h"
 #include "support/temp_home.h"
 
-namespace corvane {
+namespace corvane::commands {
 namespace {
 
 using corvane::testing::read_file;
@@ -158,4 +158,4 @@ TEST(SharedAuth, WithoutAUsableUserFolderBothFailAndTouchNothing) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::commands

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace corvane {
+namespace corvane::commands {
 namespace {
 
 TEST(UnicodeText, LowerCasingBeyondAscii) {
@@ -28,4 +28,4 @@ TEST(UnicodeText, BlankMeansOnlyUnicodeWhiteSpace) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::commands

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace corvane {
+namespace corvane::commands {
 namespace {
 
 using platform::UninstallEntry;
@@ -58,4 +58,4 @@ TEST(FindUninstallCommand, LinuxHasNoRegisteredUninstallers) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::commands

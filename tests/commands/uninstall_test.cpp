@@ -18,7 +18,7 @@
 
 extern char** environ;
 
-namespace corvane {
+namespace corvane::commands {
 namespace {
 
 using corvane::testing::TempHome;
@@ -162,4 +162,4 @@ TEST(Uninstall, AFolderThatCannotBeRemovedFailsAndStartsNoUninstaller) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::commands

@@ -10,7 +10,7 @@
 
 #include "check.h"
 
-const corvane::assets::Table& fixture_assets();
+const corvane::app::assets::Table& fixture_assets();
 
 namespace {
 
@@ -39,14 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto& table = fixture_assets();
 
   const auto name =
-      corvane::assets::resolve(request, [&](std::string_view p) { return table.find(p) != nullptr; });
-  const auto served = corvane::assets::serve(table, request);
+      corvane::app::assets::resolve(request, [&](std::string_view p) { return table.find(p) != nullptr; });
+  const auto served = corvane::app::assets::serve(table, request);
   // The fixture has an index.html, so every request is answered.
   FUZZ_CHECK(name && served);
   const auto file = files.find(*name);
   FUZZ_CHECK(file != files.end());
   FUZZ_CHECK(served->body == file->second);
-  FUZZ_CHECK(served->content_type == corvane::assets::content_type_for(*name));
+  FUZZ_CHECK(served->content_type == corvane::app::assets::content_type_for(*name));
 
   // The lookup itself never answers for a path it does not hold.
   if (const auto* entry = table.find(request))

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-namespace corvane {
+namespace corvane::platform {
 namespace {
 
 using namespace std::string_literals;
@@ -93,4 +93,4 @@ TEST(Handover, CurrentDirectoryWithTheSeparatorIsSentEmpty) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::platform

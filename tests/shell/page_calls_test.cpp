@@ -40,7 +40,7 @@ class PageCallsTest : public ::testing::Test {
     return replies.empty() ? Json() : Json::parse(replies.front());
   }
 
-  DeepLinks links{"corvane"};
+  app::DeepLinks links{"corvane"};
   NoWindow window;
   std::shared_ptr<bridge::Host> host;
 };

@@ -8,7 +8,7 @@
 
 #include "shell/page_origin.h"
 
-const corvane::assets::Table& fixture_assets();
+const corvane::app::assets::Table& fixture_assets();
 
 namespace corvane::shell {
 namespace {
@@ -42,7 +42,7 @@ TEST(PageFiles, OwnOriginIsServedFromTheAssetTableAndAnythingElseIsNotFound) {
   }
 
   // Without even index.html, the lookup's error text comes back as a 404.
-  const assets::Table empty{nullptr, nullptr, 0};
+  const app::assets::Table empty{nullptr, nullptr, 0};
   const PageResponse missing = answer_page_request(empty, page_url("/app"));
   EXPECT_EQ(missing.status, 404);
   EXPECT_EQ(missing.content_type, "text/plain; charset=utf-8");

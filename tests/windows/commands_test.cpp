@@ -25,6 +25,7 @@
 #include "test_support.h"
 
 using namespace corvane;
+using namespace corvane::commands;
 
 namespace {
 

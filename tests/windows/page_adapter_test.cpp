@@ -23,7 +23,7 @@
 #include "shell/page_calls.h"
 #include "shell/windows/page_adapter.h"
 
-const corvane::assets::Table& fixture_assets();
+const corvane::app::assets::Table& fixture_assets();
 
 using namespace corvane;
 using platform::win::narrow;
@@ -296,7 +296,7 @@ class PageAdapterTest : public ::testing::Test {
     return replies;
   }
 
-  DeepLinks links{"corvane"};
+  app::DeepLinks links{"corvane"};
   Window window;
   Page page;
   std::shared_ptr<bridge::Host> host;

@@ -107,11 +107,11 @@ TEST_F(SingleInstance, ReceiverSurvivesMalformedMessages) {
   const std::string unterminated = "dir|prog|unterminated";
   const std::string big = "d|p|" + std::string(1 << 20, 'x');
   EXPECT_EQ(send(1541, "x|y", 4), FALSE);  // another marker: no action
-  EXPECT_EQ(send(kHandoverTag, nullptr, 0), TRUE);
-  EXPECT_EQ(send(kHandoverTag, "", 1), TRUE);
-  EXPECT_EQ(send(kHandoverTag, unterminated.data(), 10), TRUE);
-  EXPECT_EQ(send(kHandoverTag, big.data(), static_cast<DWORD>(big.size())), TRUE);
-  EXPECT_EQ(send(kHandoverTag, "d|p|--quit", 11), TRUE);
+  EXPECT_EQ(send(platform::kHandoverTag, nullptr, 0), TRUE);
+  EXPECT_EQ(send(platform::kHandoverTag, "", 1), TRUE);
+  EXPECT_EQ(send(platform::kHandoverTag, unterminated.data(), 10), TRUE);
+  EXPECT_EQ(send(platform::kHandoverTag, big.data(), static_cast<DWORD>(big.size())), TRUE);
+  EXPECT_EQ(send(platform::kHandoverTag, "d|p|--quit", 11), TRUE);
   ASSERT_EQ(WaitForSingleObject(first_.get(), 30000), WAIT_OBJECT_0);
 
   const auto lines = output();

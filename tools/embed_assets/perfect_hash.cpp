@@ -14,7 +14,7 @@ std::optional<PerfectHash> build_perfect_hash(const std::vector<std::string>& ke
 
   std::vector<std::vector<std::size_t>> buckets(n);
   for (std::size_t i = 0; i < n; ++i) {
-    buckets[corvane::assets::asset_hash(0, keys[i]) % static_cast<std::uint32_t>(n)].push_back(i);
+    buckets[corvane::app::assets::asset_hash(0, keys[i]) % static_cast<std::uint32_t>(n)].push_back(i);
   }
   // Place the fullest buckets first, while most slots are still free.
   std::vector<std::size_t> order(n);
@@ -29,7 +29,8 @@ std::optional<PerfectHash> build_perfect_hash(const std::vector<std::string>& ke
     for (std::uint32_t seed = 1; seed < 10'000'000 && !placed; ++seed) {
       std::vector<std::size_t> slots;
       for (std::size_t k : buckets[b]) {
-        const std::size_t slot = corvane::assets::asset_hash(seed, keys[k]) % static_cast<std::uint32_t>(n);
+        const std::size_t slot =
+            corvane::app::assets::asset_hash(seed, keys[k]) % static_cast<std::uint32_t>(n);
         if (taken[slot] || std::find(slots.begin(), slots.end(), slot) != slots.end()) break;
         slots.push_back(slot);
       }

@@ -7,7 +7,7 @@
 namespace embed {
 
 // Slot order and bucket seeds for `keys` such that
-// corvane::assets::asset_slot(seeds, keys.size(), keys[i]) == slots[i] and
+// corvane::app::assets::asset_slot(seeds, keys.size(), keys[i]) == slots[i] and
 // no two keys share a slot. Nothing when no seeds were found (which for
 // distinct keys does not happen in practice).
 struct PerfectHash {

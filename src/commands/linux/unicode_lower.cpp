@@ -6,7 +6,7 @@
 
 #include "commands/unicode_text.h"
 
-namespace corvane {
+namespace corvane::commands {
 
 std::u32string lower_code_point(char32_t c) {
   // U+0130 (capital I with dot above) is the one character whose full
@@ -18,4 +18,4 @@ std::u32string lower_code_point(char32_t c) {
   return std::u32string(1, static_cast<char32_t>(lowered));
 }
 
-}  // namespace corvane
+}  // namespace corvane::commands

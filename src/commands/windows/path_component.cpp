@@ -7,7 +7,7 @@
 #include "commands/unicode_text.h"
 #include "platform/windows/wide.h"
 
-namespace corvane {
+namespace corvane::commands {
 
 Result<void> check_platform_name(std::string_view what, std::string_view name) {
   if (is_windows_unsafe_name(name)) {
@@ -33,4 +33,4 @@ std::string name_key(std::string_view name) {
   return platform::win::narrow(upper);
 }
 
-}  // namespace corvane
+}  // namespace corvane::commands

@@ -3,7 +3,7 @@
 
 #include "commands/unicode_text.h"
 
-namespace corvane {
+namespace corvane::commands {
 
 std::u32string lower_code_point(char32_t c) {
   // U+0130 (capital I with dot above) is the one character whose full
@@ -28,4 +28,4 @@ std::u32string lower_code_point(char32_t c) {
   return std::u32string(1, c);
 }
 
-}  // namespace corvane
+}  // namespace corvane::commands

@@ -56,7 +56,7 @@ class PendingReply {
 
 // The scheme's half of the front: the request's URL in, the front's answer out.
 void answer(WebKitURISchemeRequest* request, gpointer data) {
-  const auto* table = static_cast<const assets::Table*>(data);
+  const auto* table = static_cast<const app::assets::Table*>(data);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   PageResponse response = answer_page_request(*table, uri != nullptr ? uri : "");
 
@@ -75,11 +75,11 @@ void answer(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void register_page_scheme(WebKitWebContext* context, const assets::Table* table) {
+void register_page_scheme(WebKitWebContext* context, const app::assets::Table* table) {
   const std::string_view origin = page_origin();
   const std::string scheme(origin.substr(0, origin.find(':')));
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer, const_cast<assets::Table*>(table),
-                                         nullptr);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer,
+                                         const_cast<app::assets::Table*>(table), nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

@@ -12,7 +12,7 @@ namespace corvane::shell {
 
 // Registers the own origin's scheme on `context`, secure and CORS-enabled,
 // answering from `table` (which must outlive the context).
-void register_page_scheme(WebKitWebContext* context, const assets::Table* table);
+void register_page_scheme(WebKitWebContext* context, const app::assets::Table* table);
 
 // Adds the bridge (with WebKit's transport) and the link-click handler to the
 // own origin's top-level documents, and the message handler "corvane" whose

@@ -177,7 +177,7 @@ void GtkShell::set_icon() {
 }
 
 Result<void> GtkShell::create_window() {
-  const WindowSettings& cfg = options_.window;
+  const app::WindowSettings& cfg = options_.window;
   WebKitWebContext* context = TRY(create_context());
   WebKitUserContentManager* content = create_content_manager();
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,

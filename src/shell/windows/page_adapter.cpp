@@ -76,8 +76,8 @@ std::string call_bytes(std::wstring_view units) {
 
 }  // namespace
 
-PageAdapter::PageAdapter(std::shared_ptr<bridge::Host> host, const assets::Table* assets, PageTarget* target,
-                         OpenUrl open_url, Post post)
+PageAdapter::PageAdapter(std::shared_ptr<bridge::Host> host, const app::assets::Table* assets,
+                         PageTarget* target, OpenUrl open_url, Post post)
     : host_(std::move(host)),
       assets_(assets),
       target_(target),
@@ -154,7 +154,7 @@ HRESULT PageAdapter::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* arg
   BOOL user = FALSE;
   if (FAILED(args->get_Uri(uri.put())) || FAILED(args->get_IsUserInitiated(&user))) return S_OK;
   const std::string url = narrow(uri.view());
-  if (user && own_page_shown() && acl::opener_url_allowed(url)) open_later(url);
+  if (user && own_page_shown() && app::acl::opener_url_allowed(url)) open_later(url);
   return S_OK;
 }
 
@@ -167,7 +167,7 @@ HRESULT PageAdapter::on_navigation_starting(ICoreWebView2NavigationStartingEvent
     // Only a link the user followed from the own page goes on to the
     // browser; a dropped file or a script's navigation goes nowhere.
     if (SUCCEEDED(args->get_IsUserInitiated(&user)) && user && own_page_shown() &&
-        acl::opener_url_allowed(url)) {
+        app::acl::opener_url_allowed(url)) {
       open_later(url);
     }
     return S_OK;

@@ -41,7 +41,7 @@ class PageAdapter : public std::enable_shared_from_this<PageAdapter> {
   // either, so handlers only post work.
   using Post = std::function<void(std::function<void()>)>;
 
-  PageAdapter(std::shared_ptr<bridge::Host> host, const assets::Table* assets, PageTarget* target,
+  PageAdapter(std::shared_ptr<bridge::Host> host, const app::assets::Table* assets, PageTarget* target,
               OpenUrl open_url, Post post);
 
   // The script added before the page's own: the bridge and the link-click
@@ -82,7 +82,7 @@ class PageAdapter : public std::enable_shared_from_this<PageAdapter> {
   void open_later(std::string url);
 
   std::shared_ptr<bridge::Host> host_;
-  const assets::Table* assets_;
+  const app::assets::Table* assets_;
   PageTarget* target_;
   OpenUrl open_url_;
   Post post_;

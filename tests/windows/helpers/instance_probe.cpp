@@ -44,7 +44,7 @@ int wmain() {
   LocalFree(wide_args);
 
   const std::string id = corvane::platform::win::narrow(env(L"CORVANE_PROBE_ID"));
-  corvane::DeepLinks deep_links{"corvane"};
+  corvane::app::DeepLinks deep_links{"corvane"};
   auto claim = corvane::platform::claim_single_instance(
       id, argv, [&deep_links](std::vector<std::string> args, std::string cwd) {
         std::string line = "handover " + cwd;
