@@ -12,12 +12,11 @@
 
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "launcher_run.h"
 #include "platform/windows/wide.h"
 #include "test_support.h"
 
@@ -53,37 +52,10 @@ class ScopedEnvironment {
   std::map<std::wstring, std::wstring> values_;
 };
 
-struct Outcome {
-  DWORD status = 0;
-  std::string error_output;
-  bool box_shown = false;
-  std::wstring box_title;
-  std::wstring box_text;
-  // Whether standard error already held the failure line while the box was up.
-  bool error_before_box = false;
+// What a launch showed, and what the stand-in logged meanwhile.
+struct Outcome : test::LauncherRun {
   std::string log;
 };
-
-HWND box_of(DWORD process) {
-  struct Search {
-    DWORD process;
-    HWND found;
-  } search{process, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        wchar_t name[16] = {};
-        GetClassNameW(window, name, 16);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner != s->process || std::wstring_view(name) != L"#32770" || !IsWindowVisible(window))
-          return TRUE;
-        s->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
 
 // Starts corvane.exe from the folder with the stand-in, with the stand-in's
 // settings in its environment; closes (and records) any message box it shows;
@@ -94,69 +66,12 @@ Outcome launch(std::map<std::wstring, std::wstring> settings) {
   settings[L"CORVANE_STANDIN_LOG"] = log_path.wstring();
   ScopedEnvironment environment(std::move(settings));
 
-  Outcome run;
-  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-  HANDLE read_end = nullptr, write_end = nullptr;
-  EXPECT_TRUE(CreatePipe(&read_end, &write_end, &inherit, 0));
-  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdError = write_end;
-  startup.hStdOutput = write_end;
-  PROCESS_INFORMATION process{};
-  std::wstring line = L"\"" + (launcher_folder() / "corvane.exe").wstring() + L"\"";
-  const BOOL started =
-      CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
-  CloseHandle(write_end);
-  EXPECT_TRUE(started) << GetLastError();
-  if (!started) {
-    CloseHandle(read_end);
-    return run;
-  }
-  std::mutex output_lock;
-  std::thread reader([&] {
-    char buffer[512];
-    DWORD got = 0;
-    while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-      std::lock_guard guard(output_lock);
-      run.error_output.append(buffer, got);
-    }
-  });
-  auto output = [&] {
-    std::lock_guard guard(output_lock);
-    return run.error_output;
-  };
-
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-  while (WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT &&
-         std::chrono::steady_clock::now() < end) {
-    HWND box = box_of(process.dwProcessId);
-    if (!box || run.box_shown) continue;
-    run.box_shown = true;
-    wchar_t text[2048] = {};
-    GetWindowTextW(box, text, 2048);
-    run.box_title = text;
-    // The message text of a message box is its static control 0xFFFF.
-    GetDlgItemTextW(box, 0xFFFF, text, 2048);
-    run.box_text = text;
-    run.error_before_box =
-        test::wait_until([&] { return output().find("Failed to setup app: ") != std::string::npos; },
-                         std::chrono::seconds(10));
-    PostMessageW(box, WM_COMMAND, IDOK, 0);
-  }
-  if (WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0) {
-    ADD_FAILURE() << "the launcher did not end; stand-in log:\n" << test::read_file(log_path);
-    TerminateProcess(process.hProcess, 99);
-    WaitForSingleObject(process.hProcess, 10'000);
-  }
-  GetExitCodeProcess(process.hProcess, &run.status);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  reader.join();
-  CloseHandle(read_end);
-  run.log = test::read_file(log_path);
-  return run;
+  Outcome outcome{test::run_launcher(launcher_folder() / "corvane.exe"), {}};
+  outcome.log = test::read_file(log_path);
+  EXPECT_TRUE(outcome.started) << GetLastError();
+  if (outcome.started && !outcome.ended)
+    ADD_FAILURE() << "the launcher did not end; stand-in log:\n" << outcome.log;
+  return outcome;
 }
 
 std::vector<std::string> faults(const std::string& log) {
@@ -372,15 +287,24 @@ TEST(LauncherOnStandIn, FailedStartNamesItsCauseOnStandardErrorFirstThenInTheBox
        L"Corvane could not open its window.",
        "the web view could not be created"},
   };
+  // The data folder of earlier runs is moved aside, not removed: the
+  // Chromium behind the stand-in leaves links to its sockets in it, which
+  // remove_all under Wine walks for ever.
+  auto aside = blocked;
+  aside += L".aside-" + std::to_wstring(GetCurrentProcessId());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::error_code ignored;
     if (c.block_data_folder) {
-      std::filesystem::remove_all(blocked, ignored);
+      std::filesystem::rename(blocked, aside, ignored);
+      ASSERT_FALSE(std::filesystem::is_directory(blocked)) << "the data folder could not be moved aside";
       test::write_file(blocked, "not a folder");
     }
     const Outcome run = launch(c.settings);
-    if (c.block_data_folder) std::filesystem::remove(blocked, ignored);
+    if (c.block_data_folder) {
+      std::filesystem::remove(blocked, ignored);
+      std::filesystem::rename(aside, blocked, ignored);
+    }
 
     EXPECT_EQ(run.status, 101u);
     EXPECT_TRUE(run.error_output.starts_with("Failed to setup app: ")) << run.error_output;
