@@ -1,6 +1,8 @@
 # start_wine <build-windows folder>: the Windows suites' Wine set-up. The
 # prefix lives in <folder>/wineprefix (created on first use), without Mono or
 # Gecko; one Wine server runs for the calling script and is ended with it.
+# shellcheck source=scripts/lib/on_exit.sh
+. "$(dirname "${BASH_SOURCE[0]}")/on_exit.sh"
 start_wine() {
   export WINEPREFIX="$1/wineprefix"
   export WINEDEBUG=-all
@@ -18,6 +20,6 @@ start_wine() {
   # test runner would otherwise wait for them to close the pipes of the
   # first test.
   wineserver -p
-  trap 'wineserver -k 2>/dev/null || true' EXIT
+  on_exit 'wineserver -k 2>/dev/null || true'
   wine cmd /C exit </dev/null >/dev/null 2>&1 || true
 }

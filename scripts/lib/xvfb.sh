@@ -1,5 +1,7 @@
 # start_xvfb: starts a private Xvfb display for the GUI suites (unless one is
 # given already) and a D-Bus session bus for WebKit, both ended on exit.
+# shellcheck source=scripts/lib/on_exit.sh
+. "$(dirname "${BASH_SOURCE[0]}")/on_exit.sh"
 start_xvfb() {
   if [ -n "${CORVANE_KEEP_DISPLAY:-}" ] && [ -n "${DISPLAY:-}" ]; then return 0; fi
   local n
@@ -15,5 +17,5 @@ start_xvfb() {
   done
   eval "$(dbus-launch --sh-syntax)"
   export DBUS_SESSION_BUS_ADDRESS
-  trap 'kill "$XVFB_PID" ${DBUS_SESSION_BUS_PID:-} 2>/dev/null || true' EXIT
+  on_exit 'kill "$XVFB_PID" ${DBUS_SESSION_BUS_PID:-} 2>/dev/null || true'
 }
