@@ -10,11 +10,22 @@ import { repoRoot } from './launcher.mjs';
 import { Launcher, onWindows, Profile } from './target.mjs';
 import { recorderBinary } from './wine.mjs';
 
-export const SERVICE_ORIGIN = 'http://127.0.0.1:8787';
+// The origin the launcher's page is built for, as CMake writes it from the
+// build settings; the demo service listens there.
+function builtServiceOrigin() {
+  const file = join(repoRoot, 'build', 'page', '.env');
+  const value = /^VITE_SERVICE_BASE_URL=(.*)$/m.exec(readFileSync(file, 'utf8'))?.[1]?.trim() ?? '';
+  const url = URL.canParse(value) ? new URL(value) : null;
+  if (!url || url.protocol !== 'http:' || url.hostname !== '127.0.0.1' || !url.port)
+    throw new Error(`${file}: the launcher is built for "${value}"; the demo service needs http://127.0.0.1:<port>`);
+  return url;
+}
+const built = builtServiceOrigin();
+export const SERVICE_ORIGIN = built.origin;
 
 export async function startDemoService() {
   const { startService, DEMO_EMAIL, DEMO_PASSWORD } = await import(join(repoRoot, 'service', 'server.mjs'));
-  const service = await startService({ port: 8787, testControls: true });
+  const service = await startService({ port: Number(built.port), testControls: true });
   const control = async (path, body = {}) => {
     const res = await fetch(`${SERVICE_ORIGIN}/__test/${path}`, {
       method: 'POST',
