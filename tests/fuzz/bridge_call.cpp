@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(message.is_object() && message.at("cmd") == call->cmd);
 
   for (const auto key : kKeys) {
-    const auto required = corvane::string_arg(call->args, call->cmd, key);
-    const auto optional = corvane::optional_string_arg(call->args, call->cmd, key);
+    const auto required = corvane::commands::string_arg(call->args, call->cmd, key);
+    const auto optional = corvane::commands::optional_string_arg(call->args, call->cmd, key);
     const Json* sent = call->args.is_object() && call->args.contains(key) ? &call->args.at(key) : nullptr;
     FUZZ_CHECK(required.has_value() == (sent != nullptr && sent->is_string()));
     if (required) FUZZ_CHECK(optional && *optional == *required);

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint64_t saved_at = 0;
   std::memcpy(&saved_at, data, 8);
   const std::string token(reinterpret_cast<const char*>(data) + 8, size - 8);
-  const std::string content = corvane::shared_auth_content(saved_at, token);
+  const std::string content = corvane::commands::shared_auth_content(saved_at, token);
 
   // Compact, one line, keys in their fixed order, and strict JSON that reads
   // back to the same values (a valid token unchanged).
@@ -28,6 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (corvane::is_utf8(token)) FUZZ_CHECK(read == token);
   FUZZ_CHECK(corvane::is_utf8(read));
   // Written again from what was read, the file is byte for byte the same.
-  FUZZ_CHECK(corvane::shared_auth_content(saved_at, read) == content);
+  FUZZ_CHECK(corvane::commands::shared_auth_content(saved_at, read) == content);
   return 0;
 }
