@@ -9,7 +9,11 @@
 /** @param {import('./types').Transport} post */
 function installCorvaneBridge(post) {
   if (window.__CORVANE__) return;
-  /** @type {Map<string, Map<number, (payload: unknown) => void>>} */
+  // Each event's listeners, in the order they listened. A change replaces the
+  // array, so a delivery that holds one goes on over what it started with;
+  // a listener that stops is marked at once and gets no later event.
+  /** @typedef {{ callback: (payload: unknown) => void, active: boolean }} Listener */
+  /** @type {Map<string, Listener[]>} */
   const subscriptions = new Map();
 
   /**
@@ -37,54 +41,60 @@ function installCorvaneBridge(post) {
    */
   async function listen(event, callback) {
     const id = Number(await invoke('event.listen', { event }));
-    let handlers = subscriptions.get(event);
-    if (!handlers) {
-      handlers = new Map();
-      subscriptions.set(event, handlers);
-    }
-    handlers.set(id, callback);
-    const own = handlers;
+    /** @type {Listener} */
+    const listener = { callback, active: true };
+    subscriptions.set(event, [...(subscriptions.get(event) ?? []), listener]);
     return async () => {
-      own.delete(id);
+      if (listener.active) {
+        listener.active = false;
+        const rest = (subscriptions.get(event) ?? []).filter((l) => l !== listener);
+        if (rest.length > 0) subscriptions.set(event, rest);
+        else subscriptions.delete(event);
+      }
       await invoke('event.unlisten', { event, id });
     };
   }
 
-  // Every listener of the event gets the one payload object; a listener that
-  // stops listening meanwhile gets no later event.
+  // Every listener gets the one payload object.
   /**
-   * @param {string} event
+   * @param {Listener[]} listeners
    * @param {unknown} payload
    */
-  function emit(event, payload) {
-    const handlers = subscriptions.get(event);
-    if (!handlers) return;
-    for (const callback of handlers.values()) {
+  function emit(listeners, payload) {
+    for (let l = 0; l < listeners.length; l++) {
+      const listener = /** @type {Listener} */ (listeners[l]);
+      if (!listener.active) continue;
       try {
-        callback(payload);
+        listener.callback(payload);
       } catch (e) {
         console.error(e);
       }
     }
   }
 
-  // The events of one delivery, run by run, each run's events in order.
+  // The events of one delivery, run by run, each run's events in order. A
+  // delivery runs in one script evaluation, and a listener is added only
+  // once the host has answered its call, so no listener arrives within it.
   /** @param {import('./types').EventRun[]} runs */
   function __deliver(runs) {
     for (const run of runs) {
+      const listeners = subscriptions.get(run[0]);
+      if (!listeners) continue;
       if (run.length === 2) {
-        for (const payload of run[1]) emit(run[0], payload);
+        for (const payload of run[1]) emit(listeners, payload);
         continue;
       }
-      const [event, count, keys, values] = run;
+      const [, count, keys, values] = run;
+      // Which fields have a value per event, decided once per run rather
+      // than once per event.
+      const perEvent = values.map((value) => Array.isArray(value));
       for (let i = 0; i < count; i++) {
         /** @type {Record<string, unknown>} */
         const payload = {};
         for (let k = 0; k < keys.length; k++) {
-          const value = values[k];
-          payload[/** @type {string} */ (keys[k])] = Array.isArray(value) ? value[i] : value;
+          payload[/** @type {string} */ (keys[k])] = perEvent[k] ? /** @type {unknown[]} */ (values[k])[i] : values[k];
         }
-        emit(event, payload);
+        emit(listeners, payload);
       }
     }
   }

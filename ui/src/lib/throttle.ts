@@ -8,26 +8,32 @@ export interface Throttled<T> {
 
 export function throttleLatest<T>(intervalMs: number, apply: (value: T) => void): Throttled<T> {
   let timer: ReturnType<typeof setTimeout> | undefined;
-  let pending: { value: T } | undefined;
+  // The latest value, kept without a wrapper: push runs for every event of a
+  // busy stream and allocates nothing.
+  let pending = false;
+  let latest: T | undefined;
 
   const flush = () => {
     timer = undefined;
     if (!pending) return;
-    const { value } = pending;
-    pending = undefined;
+    const value = latest as T;
+    pending = false;
+    latest = undefined;
     apply(value);
     timer = setTimeout(flush, intervalMs);
   };
 
   return {
     push(value) {
-      pending = { value };
+      pending = true;
+      latest = value;
       if (timer === undefined) flush();
     },
     cancel() {
       clearTimeout(timer);
       timer = undefined;
-      pending = undefined;
+      pending = false;
+      latest = undefined;
     },
   };
 }

@@ -108,15 +108,25 @@ export function AppCard({ app, index }: AppCardProps) {
     setStopping(false);
     let last = 0;
     const shown = throttleLatest(PROGRESS_REDRAW_MS, setProgress);
+    // Progress comes for every chunk, thousands of times a second: the
+    // reconnecting line is cleared once when the data flows again, not by a
+    // state update per event.
+    let reconnectingShown = false;
     try {
       const installed = await installApp(
         app.slug,
         (pct) => {
           last = clampPercent(pct);
-          setReconnecting(null);
+          if (reconnectingShown) {
+            reconnectingShown = false;
+            setReconnecting(null);
+          }
           shown.push(last);
         },
-        (attempt, tries) => setReconnecting({ attempt, tries }),
+        (attempt, tries) => {
+          reconnectingShown = true;
+          setReconnecting({ attempt, tries });
+        },
       );
       setRecord(installed);
       setNotice(`${app.name} ${installed.version} installed.`);
