@@ -111,7 +111,7 @@ function cpuSeconds(pid) {
 // that shows Open on the card, and every download-progress event it receives.
 const PROBE = `
   const [app, slug] = arguments;
-  const p = { gaps: [], ends: [], last: performance.now(), clickAt: 0, openAt: 0, failed: '', events: 0, deliveries: 0, inDelivery: false, deliveryMs: 0, outOfOrder: 0, lastDownloaded: -1, on: true };
+  const p = { slug, gaps: [], ends: [], last: performance.now(), clickAt: 0, openAt: 0, failed: '', events: 0, deliveries: 0, inDelivery: false, deliveryMs: 0, outOfOrder: 0, lastDownloaded: -1, on: true };
   window.__installProbe = p;
   // Without frames (BENCH_INSTALL_NO_FRAMES) the probe looks every 50 ms
   // instead: shows what asking for every frame adds to the web process.
@@ -132,8 +132,12 @@ const PROBE = `
   };
   next(frame);
   document.addEventListener('click', () => { if (!p.clickAt) p.clickAt = performance.now(); }, true);
-  return window.__CORVANE__.listen('download-progress', (e) => {
-    if (!e || e.slug !== slug) return;
+  // One listener function for every run, created by the first: a new one in
+  // each run would make the web view recompile the optimised code that calls
+  // it, a cost of the probe and not of the page.
+  window.__installProbeListener ??= (e) => {
+    const p = window.__installProbe;
+    if (!e || e.slug !== p.slug) return;
     p.events += 1;
     // Events delivered by one script evaluation arrive before any microtask runs.
     if (!p.inDelivery) {
@@ -149,7 +153,8 @@ const PROBE = `
     }
     if (e.downloaded < p.lastDownloaded) p.outOfOrder += 1;
     p.lastDownloaded = e.downloaded;
-  }).then((stop) => { p.stop = stop; return true; });
+  };
+  return window.__CORVANE__.listen('download-progress', window.__installProbeListener).then((stop) => { p.stop = stop; return true; });
 `;
 
 // Waits in the page until Open shows (one WebDriver request for the whole
