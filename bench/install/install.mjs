@@ -132,9 +132,8 @@ const PROBE = `
   };
   next(frame);
   document.addEventListener('click', () => { if (!p.clickAt) p.clickAt = performance.now(); }, true);
-  // One listener function for every run, created by the first: a new one in
-  // each run would make the web view recompile the optimised code that calls
-  // it, a cost of the probe and not of the page.
+  // One listener function for every run, created by the first, so that the
+  // page's deliveries call the same probe in every run and the runs compare.
   window.__installProbeListener ??= (e) => {
     const p = window.__installProbe;
     if (!e || e.slug !== p.slug) return;
