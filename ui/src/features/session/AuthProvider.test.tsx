@@ -1,4 +1,4 @@
-import { act, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 
 import { pointPageAt, startLoopback } from '../../test/loopback';
@@ -72,6 +72,11 @@ async function start(storage: Record<string, string>, currentUrls: string[] | nu
 }
 
 const shown = () => screen.getByLabelText('user').textContent;
+const pendingFor = (ms: number) => ({ cv_sign_in_pending: String(Date.now() + ms) });
+const pending = pendingFor(60_000);
+const wait = (ms: number) => act(() => new Promise((r) => setTimeout(r, ms)));
+const question = () => screen.queryByRole('dialog');
+const sharedAuthCalls = () => host.calls.filter((c) => c.cmd.endsWith('shared_auth')).map((c) => c.cmd);
 const cleared = () => host.calls.some((c) => c.cmd === 'clear_shared_auth');
 const known = JSON.stringify({ email: 'known@test' });
 
@@ -132,7 +137,7 @@ describe('restoring the stored session', () => {
 
 describe('the newest token wins', () => {
   it('a password sign-in that answers after a URL sign-in does not replace it', async () => {
-    await start({});
+    await start(pending);
     loginDelayMs = 150;
     let password: Promise<void> = Promise.resolve();
     act(() => {
@@ -157,15 +162,128 @@ describe('the newest token wins', () => {
 
   it('a late answer neither replaces a newer sign-in nor outlives a sign-out', async () => {
     await start({ cv_token: 'slow-good-a' }, ['corvane://auth?token=good-b']);
+    const dialog = await screen.findByRole('dialog', { name: 'Sign in as good-b@test?' });
+    act(() => within(dialog).getByRole('button', { name: 'Sign in' }).click());
     await waitFor(() => expect(shown()).toBe('good-b@test'));
-    await act(() => new Promise((r) => setTimeout(r, 150)));
+    await wait(150);
     expect(shown()).toBe('good-b@test');
     expect(tokens.getToken()).toBe('good-b');
 
+    localStorage.setItem('cv_sign_in_pending', String(Date.now() + 60_000));
     act(() => host.emit('url-received', ['corvane://auth?token=slow-good-c']));
     act(() => auth.logout());
-    await act(() => new Promise((r) => setTimeout(r, 150)));
+    await wait(150);
     expect(shown()).toBe('none');
     expect(tokens.getToken()).toBeNull();
+    expect(question()).toBeNull();
+  });
+});
+
+describe('a sign-in link is taken without a question only when it ends a pending browser sign-in', () => {
+  // [case, storage at start, the dialog's message or null when none is asked]
+  it.each<[string, Record<string, string>, string | null]>([
+    ['pending, nobody signed in: taken', pending, null],
+    [
+      'nothing pending: asked',
+      {},
+      'A sign-in link asks to sign Corvane in to good-x@test. Continue only if you started this sign-in yourself.',
+    ],
+    [
+      'pending lapsed: asked',
+      pendingFor(-1),
+      'A sign-in link asks to sign Corvane in to good-x@test. Continue only if you started this sign-in yourself.',
+    ],
+    [
+      'pending further ahead than one wait: asked',
+      pendingFor(11 * 60_000),
+      'A sign-in link asks to sign Corvane in to good-x@test. Continue only if you started this sign-in yourself.',
+    ],
+    [
+      'signed in, even with one pending: asked, naming both accounts',
+      { ...pending, cv_token: 'good-c' },
+      'A sign-in link asks to sign Corvane in to good-x@test, in place of good-c@test. Continue only if you started this sign-in yourself.',
+    ],
+  ])('%s; agreeing signs in', async (_name, storage, asked) => {
+    await start(storage);
+    const before = storage.cv_token ?? null;
+    const mirrored = sharedAuthCalls();
+    act(() => host.emit('url-received', ['corvane://auth?token=good-x']));
+    if (asked === null) {
+      await waitFor(() => expect(shown()).toBe('good-x@test'));
+      expect(question()).toBeNull();
+    } else {
+      const dialog = await screen.findByRole('dialog', { name: 'Sign in as good-x@test?' });
+      expect(dialog).toHaveAccessibleDescription(asked);
+      expect(within(dialog).getByRole('button', { name: 'Cancel' })).toHaveFocus();
+      // Nothing of the link is stored while the question is open.
+      await wait(50);
+      expect(tokens.getToken()).toBe(before);
+      expect(localStorage.getItem('cv_token')).toBe(before);
+      expect(localStorage.getItem('cv_user') ?? '').not.toContain('good-x');
+      expect(sharedAuthCalls()).toEqual(mirrored);
+      act(() => within(dialog).getByRole('button', { name: 'Sign in' }).click());
+      await waitFor(() => expect(shown()).toBe('good-x@test'));
+    }
+    expect(tokens.getToken()).toBe('good-x');
+    expect(host.sharedAuth).toBe('good-x');
+    // The pending sign-in is over once a link was taken.
+    expect(localStorage.getItem('cv_sign_in_pending')).toBeNull();
+  });
+
+  it('declining, by Cancel or Escape, drops the link and leaves everything as it was', async () => {
+    await start({ cv_token: 'good-c' });
+    const mirrored = sharedAuthCalls();
+    for (const decline of [() => screen.getByRole('button', { name: 'Cancel' }).click(), () => fireEvent.keyDown(document, { key: 'Escape' })]) {
+      act(() => host.emit('url-received', ['corvane://auth?token=good-x']));
+      await screen.findByRole('dialog', { name: 'Sign in as good-x@test?' });
+      act(decline);
+      await waitFor(() => expect(question()).toBeNull());
+    }
+    await wait(50);
+    expect(shown()).toBe('good-c@test');
+    expect(tokens.getToken()).toBe('good-c');
+    expect(localStorage.getItem('cv_token')).toBe('good-c');
+    expect(JSON.parse(localStorage.getItem('cv_user')!)).toEqual({ email: 'good-c@test' });
+    expect(sharedAuthCalls()).toEqual(mirrored);
+    expect(host.sharedAuth).toBe('good-c');
+  });
+
+  it('two links are asked about one after the other', async () => {
+    await start({});
+    act(() => host.emit('url-received', ['corvane://auth?token=good-1']));
+    act(() => host.emit('url-received', ['corvane://auth?token=good-2']));
+    const first = await screen.findByRole('dialog', { name: 'Sign in as good-1@test?' });
+    act(() => within(first).getByRole('button', { name: 'Cancel' }).click());
+    const second = await screen.findByRole('dialog', { name: 'Sign in as good-2@test?' });
+    act(() => within(second).getByRole('button', { name: 'Sign in' }).click());
+    await waitFor(() => expect(shown()).toBe('good-2@test'));
+    expect(screen.queryAllByRole('dialog')).toEqual([]);
+  });
+});
+
+describe('the shared sign-in file follows the session', () => {
+  it('a start without a stored session clears a file left behind, before a link can write one', async () => {
+    await start(pending, ['corvane://auth?token=good-x']);
+    await waitFor(() => expect(shown()).toBe('good-x@test'));
+    expect(sharedAuthCalls()).toEqual(['clear_shared_auth', 'save_shared_auth']);
+  });
+
+  it('a start with a stored session does not clear it, and a failing clear does not stop the start', async () => {
+    await start({ cv_token: 'good-c' });
+    expect(sharedAuthCalls()).toEqual(['save_shared_auth']);
+    cleanup();
+    localStorage.clear();
+    host = installStandinHost(window, { failing: { clear_shared_auth: 'disk full' } });
+    localStorage.setItem('cv_sign_in_pending', String(Date.now() + 60_000));
+    tokens.loadStoredToken();
+    render(
+      <session.AuthProvider>
+        <Probe />
+      </session.AuthProvider>,
+    );
+    await waitFor(() => expect(shown()).toBe('none'));
+    await waitFor(() => expect(host.listening()).toContain('url-received'));
+    act(() => host.emit('url-received', ['corvane://auth?token=good-y']));
+    await waitFor(() => expect(shown()).toBe('good-y@test'));
   });
 });

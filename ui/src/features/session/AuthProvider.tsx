@@ -3,11 +3,14 @@ import { createContext, useCallback, useContext, useEffect, useMemo, useRef, use
 import { claimTokenTicket, commitToken, getToken, setToken } from '../../lib/tokenStore';
 import type { User } from '../../lib/types';
 import { watchAnswers } from './api/serviceAnswers';
+import { clearLeftSharedAuth } from './api/sharedAuth';
 import type { SignInAnswer } from './api/signIn';
 import { getCurrentUrls, listenForUrls } from './api/signInUrls';
 import { checkToken } from './api/tokenCheck';
 import { signInTokens } from './authUrls';
 import { forgetUser, knownUser, rememberUser } from './knownUser';
+import { clearSignInPending, signInPending } from './pendingSignIn';
+import { SignInLinkDialog, type SignInLinkQuestion } from './SignInLinkDialog';
 
 export interface AuthState {
   user: User | null;
@@ -28,6 +31,10 @@ const AuthContext = createContext<AuthState | null>(null);
 
 // Holds who is signed in for every screen below it: restores the stored
 // session at start, signs in from custom-scheme URLs and passwords, signs out.
+// A sign-in URL is taken without a question only when it ends a browser
+// sign-in that this launcher started (pendingSignIn.ts) and nobody is signed
+// in; otherwise the user is asked first, with the account named, and nothing
+// is stored unless they agree.
 // Every token change goes through the token guard (claimTokenTicket /
 // commitToken), so the newest one wins. Only validation at start ends a
 // session: the service refusing the stored token (401) when it is checked
@@ -41,6 +48,11 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   // The session was kept without the service's word on it.
   const unconfirmed = useRef(false);
   const checking = useRef(false);
+  // The sign-in link being asked about, and how to answer it.
+  const [question, setQuestion] = useState<(SignInLinkQuestion & { id: number }) | null>(null);
+  const answerQuestion = useRef<((agreed: boolean) => void) | null>(null);
+  const shownUser = useRef<User | null>(null);
+  shownUser.current = user;
 
   // Lands a token change with the user it brings; tells whether it landed.
   const accept = useCallback((ticket: number, token: string | null, next: User | null, confirmed = true) => {
@@ -84,9 +96,15 @@ export function AuthProvider({ children }: { children: ReactNode }) {
 
     // The restore: the stored token is stored again, so that the host
     // rewrites the shared sign-in file, before the service is asked about it.
+    // Without a stored session, a shared sign-in file left from an earlier
+    // one (the web storage lost, say) is removed before any sign-in link can
+    // write a new one.
     const stored = getToken();
-    if (stored === null) setLoading(false);
-    else {
+    let ready: Promise<void> = Promise.resolve();
+    if (stored === null) {
+      ready = clearLeftSharedAuth();
+      setLoading(false);
+    } else {
       const ticket = claimTokenTicket();
       setToken(stored);
       void checkToken(stored)
@@ -101,24 +119,58 @@ export function AuthProvider({ children }: { children: ReactNode }) {
         });
     }
 
-    // Sign-in URLs, each to its end and in order. A token is stored only once
-    // the service has accepted it, so one that fails leaves the session as it
-    // was.
-    const signInFromUrls = async (urls: unknown) => {
-      for (const token of signInTokens(Array.isArray(urls) ? urls : null)) {
-        const ticket = claimTokenTicket();
-        const check = await checkToken(token);
-        if (live && check.kind === 'valid' && check.user) accept(ticket, token, check.user);
+    // Asks the user about a sign-in link; resolves with their answer, or with
+    // a refusal when this provider goes away first.
+    let asked = 0;
+    const ask = (email: string) =>
+      new Promise<boolean>((resolve) => {
+        const replaces = getToken() === null ? null : (shownUser.current?.email ?? '');
+        answerQuestion.current = (agreed) => {
+          answerQuestion.current = null;
+          setQuestion(null);
+          resolve(agreed);
+        };
+        asked += 1;
+        setQuestion({ id: asked, email, replaces });
+      });
+
+    // Sign-in URLs, each to its end and in order, one list after the other
+    // (so that only one question is open at a time). Each token claims its
+    // ticket when it arrives, so that a sign-in or sign-out made after that
+    // wins over it. A token is stored only once the service has accepted it
+    // and, unless it ends a pending browser sign-in while nobody is signed
+    // in, once the user has agreed; one that fails or is declined leaves the
+    // session as it was.
+    const signIn = async (token: string, ticket: number) => {
+      if (!live || token === getToken()) return;
+      const check = await checkToken(token);
+      if (!live || check.kind !== 'valid' || !check.user) return;
+      if (getToken() === null && signInPending()) {
+        if (accept(ticket, token, check.user)) clearSignInPending();
+        return;
       }
+      if (!(await ask(check.user.email)) || !live) return;
+      // Agreeing is the user's newest act: it lands over whatever came
+      // while the question was open.
+      if (accept(claimTokenTicket(), token, check.user)) clearSignInPending();
+    };
+    let queue = ready;
+    const handleUrls = (urls: unknown) => {
+      const arrivals = signInTokens(Array.isArray(urls) ? urls : null).map((token) => [token, claimTokenTicket()] as const);
+      queue = queue
+        .then(async () => {
+          for (const [token, ticket] of arrivals) await signIn(token, ticket);
+        })
+        .catch(() => {});
     };
 
     // Alongside the restore: the URLs the process was started with, and
     // those handed over later by another launch.
     getCurrentUrls()
-      .then(signInFromUrls)
+      .then(handleUrls)
       .catch(() => {});
     let unlisten: (() => Promise<void>) | null = null;
-    listenForUrls((urls) => void signInFromUrls(urls))
+    listenForUrls(handleUrls)
       .then((stop) => {
         if (live) unlisten = stop;
         else void stop().catch(() => {});
@@ -136,6 +188,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
 
     return () => {
       live = false;
+      answerQuestion.current?.(false);
       stopWatching();
       window.removeEventListener('online', confirm);
       void unlisten?.().catch(() => {});
@@ -161,7 +214,12 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     () => ({ user, loading, signIn, logout, sessionEnded, dismissSessionEnded }),
     [user, loading, signIn, logout, sessionEnded, dismissSessionEnded],
   );
-  return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
+  return (
+    <AuthContext.Provider value={value}>
+      {children}
+      <SignInLinkDialog key={question?.id} question={question} onAnswer={(agreed) => answerQuestion.current?.(agreed)} />
+    </AuthContext.Provider>
+  );
 }
 
 export function useAuth(): AuthState {

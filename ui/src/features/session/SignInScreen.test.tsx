@@ -110,7 +110,12 @@ describe('SignInScreen', () => {
     await renderSignIn();
     host.fail('opener.open_url', 'no browser');
     await userEvent.click(screen.getByRole('button', { name: 'Forgot password?' }));
+    expect(localStorage.getItem('cv_sign_in_pending')).toBeNull();
+    const clicked = Date.now();
     await userEvent.click(screen.getByRole('button', { name: 'Sign in with Google' }));
+    // The browser sign-in is pending for ten minutes from the click.
+    expect(Number(localStorage.getItem('cv_sign_in_pending')) - clicked).toBeGreaterThanOrEqual(10 * 60_000);
+    expect(Number(localStorage.getItem('cv_sign_in_pending')) - Date.now()).toBeLessThanOrEqual(10 * 60_000);
     await userEvent.click(screen.getByRole('button', { name: 'Sign up' }));
     await userEvent.click(screen.getByRole('button', { name: 'Sign up with Google' }));
     expect(host.calls.filter((c) => c.cmd === 'opener.open_url').map((c) => c.args.url)).toEqual([

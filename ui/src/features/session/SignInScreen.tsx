@@ -10,6 +10,7 @@ import { googleSignInUrl, openInBrowser, resetPasswordUrl } from './api/browserP
 import { login, register } from './api/signIn';
 import { useAuth } from './AuthProvider';
 import { GoogleMark } from './GoogleMark';
+import { markSignInPending } from './pendingSignIn';
 import './signIn.css';
 
 type Mode = 'signin' | 'signup';
@@ -64,6 +65,13 @@ export function SignInScreen() {
     }
   }
 
+  // The sign-in link that the browser sends back is taken without a question
+  // while this sign-in is pending.
+  function startBrowserSignIn() {
+    markSignInPending();
+    openInBrowser(googleSignInUrl);
+  }
+
   function switchMode() {
     setMode(signup ? 'signin' : 'signup');
     showError(null);
@@ -84,7 +92,7 @@ export function SignInScreen() {
               Your session has ended. Sign in again.
             </p>
           )}
-          <button type="button" className="google-button" onClick={() => openInBrowser(googleSignInUrl)}>
+          <button type="button" className="google-button" onClick={startBrowserSignIn}>
             <GoogleMark />
             {signup ? 'Sign up with Google' : 'Sign in with Google'}
           </button>
