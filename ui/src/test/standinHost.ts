@@ -44,6 +44,9 @@ export interface StandinOptions {
   replies?: Record<string, unknown>;
   // Milliseconds each answer waits (0: answers on the next turn of the loop).
   delayMs?: number;
+  // The token in the shared sign-in file before the page starts (a file left
+  // by an earlier session).
+  sharedAuth?: string | null;
 }
 
 export type StandinHandler = (args: Record<string, unknown>) => unknown;
@@ -81,7 +84,7 @@ export function installStandinHost(target: Window, options: StandinOptions = {})
 
   const control: StandinControl = {
     calls: [],
-    sharedAuth: null,
+    sharedAuth: options.sharedAuth ?? null,
     emit(event, payload) {
       for (const l of [...listeners.values()]) if (l.event === event) l.handler(payload);
     },

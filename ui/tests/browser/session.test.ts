@@ -12,15 +12,16 @@ const serviceCalls = () =>
   stack.service.requests.filter((r) => r.method !== 'OPTIONS' && r.path.startsWith('/api/')).map((r) => r.path);
 
 describe('start-up', () => {
-  test('without a stored token the sign-in screen shows and nothing is asked of the service', async () => {
-    const { page, host } = await stack.open();
+  test('without a stored token the sign-in screen shows, nothing is asked of the service, and a left shared sign-in file is cleared', async () => {
+    const { page, host } = await stack.open({ host: { sharedAuth: 'left-from-before' } });
     await page.getByRole('button', { name: 'Sign in', exact: true }).waitFor();
     await page.waitForTimeout(300);
     expect(stack.service.requests).toEqual([]);
     const commands = await host.commands();
     expect(commands).not.toContain('save_shared_auth');
-    expect(commands).not.toContain('clear_shared_auth');
+    expect(commands).toContain('clear_shared_auth');
     expect(commands).toContain('deep_link.get_current');
+    expect(await host.sharedAuth()).toBeNull();
   });
 
   test('a stored token is mirrored again before it is validated, and shows the shell', async () => {
@@ -158,25 +159,30 @@ describe('e-mail sign-in and sign-up', () => {
   });
 });
 
+// A browser sign-in that the sign-in screen started a minute ago.
+const pendingSignIn = () => ({ cv_sign_in_pending: String(Date.now() + 9 * 60_000) });
+
 describe('sign-in from a custom-scheme URL', () => {
-  test('with the URL the launcher was started with', async () => {
+  test('with the URL the launcher was started with, ending a pending browser sign-in', async () => {
     const token = stack.service.issueToken();
-    const { page, host } = await stack.open({ host: { currentUrls: [`corvane://auth?token=${encodeURIComponent(token)}`] } });
+    const { page, host } = await stack.open({ storage: pendingSignIn(), host: { currentUrls: [`corvane://auth?token=${encodeURIComponent(token)}`] } });
     await page.getByText(DEMO_EMAIL).waitFor();
     expect(await host.sharedAuth()).toBe(token);
+    expect(await page.getByRole('dialog').count()).toBe(0);
+    expect(await page.evaluate(() => localStorage.getItem('cv_sign_in_pending'))).toBeNull();
   });
 
-  test('with a URL handed over while the sign-in screen shows, after a refused one', async () => {
+  test('with a URL handed over after the Google button was pressed, after a refused one', async () => {
     const { page, host } = await stack.open();
-    await page.getByRole('button', { name: 'Sign in', exact: true }).waitFor();
+    await page.getByRole('button', { name: 'Sign in with Google' }).click();
     await host.emit('url-received', ['corvane://auth?token=refused']);
     await expect.poll(() => serviceCalls()).toEqual(['/api/auth/me']);
     const token = stack.service.issueToken();
-    await host.emit('url-received', ['https://example.com/?token=x', `corvane://auth?token=${token}`]);
+    await host.emit('url-received', ['https://example.com/?token=x', `corvane://authX?token=${token}`, `corvane://auth?token=${token}`]);
     await page.getByRole('heading', { name: 'All apps' }).waitFor();
     expect(await page.evaluate(() => localStorage.getItem('cv_token'))).toBe(token);
     // The refused token was never stored, so nothing was mirrored for it.
-    expect((await host.calls()).filter((c) => c.cmd.endsWith('shared_auth'))).toEqual([{ cmd: 'save_shared_auth', args: { token } }]);
+    expect((await host.calls()).filter((c) => c.cmd === 'save_shared_auth')).toEqual([{ cmd: 'save_shared_auth', args: { token } }]);
   });
 
   test('a refused URL leaves the shell and its session as they were', async () => {
@@ -188,6 +194,70 @@ describe('sign-in from a custom-scheme URL', () => {
     await page.waitForTimeout(200);
     expect(await page.evaluate(() => localStorage.getItem('cv_token'))).toBe(token);
     expect(await host.sharedAuth()).toBe(token);
+    expect(await page.getByRole('dialog').count()).toBe(0);
     await page.getByText(DEMO_EMAIL).waitFor();
+  });
+});
+
+describe('a sign-in link nobody asked for', () => {
+  const OTHER = 'someone.else@corvane.dev';
+  // Another account on the service, and a token for it.
+  const otherAccount = async (): Promise<string> => {
+    const answer = await fetch(`${stack.service.url}/api/auth/register`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ email: OTHER, password: 'other-password' }),
+    });
+    return ((await answer.json()) as { token: string }).token;
+  };
+
+  test('on the sign-in screen it is asked about, and agreeing signs in', async () => {
+    const token = await otherAccount();
+    const { page, host } = await stack.open();
+    await page.getByRole('button', { name: 'Sign in', exact: true }).waitFor();
+    await host.emit('url-received', [`corvane://auth?token=${token}`]);
+    const dialog = page.getByRole('dialog', { name: `Sign in as ${OTHER}?` });
+    await dialog.waitFor();
+    expect(await page.evaluate(() => localStorage.getItem('cv_token'))).toBeNull();
+    expect(await host.sharedAuth()).toBeNull();
+    await dialog.getByRole('button', { name: 'Sign in' }).click();
+    await page.getByText(OTHER).waitFor();
+    expect(await host.sharedAuth()).toBe(token);
+  });
+
+  // [name, how the window is opened]
+  test.each<[string, Parameters<typeof stack.open>[0]]>([
+    ['sign-in-link-consent', {}],
+    ['sign-in-link-consent-900x600', { viewport: { width: 900, height: 600 } }],
+    ['sign-in-link-consent-200', { viewport: { width: 450, height: 300 }, deviceScaleFactor: 2 }],
+    ['sign-in-link-consent-forced', { forcedColors: true }],
+  ])('while signed in it names both accounts, holds the keyboard, and declining keeps the session (%s)', async (name, options) => {
+    const mine = stack.service.issueToken();
+    const theirs = await otherAccount();
+    const { page, host } = await stack.open({ ...options, token: mine, storage: pendingSignIn() });
+    await page.getByText(DEMO_EMAIL).first().waitFor();
+    const before = (await host.calls()).length;
+    await host.emit('url-received', [`corvane://auth?token=${theirs}`]);
+    const dialog = page.getByRole('dialog', { name: `Sign in as ${OTHER}?` });
+    await dialog.waitFor();
+    expect(await dialog.getAttribute('aria-modal')).toBe('true');
+    expect(await page.locator(`#${await dialog.getAttribute('aria-describedby')}`).textContent()).toBe(
+      `A sign-in link asks to sign Corvane in to ${OTHER}, in place of ${DEMO_EMAIL}. Continue only if you started this sign-in yourself.`,
+    );
+    expect(await page.evaluate(() => document.activeElement?.textContent)).toBe('Cancel');
+    await page.keyboard.press('Tab');
+    expect(await page.evaluate(() => document.activeElement?.textContent)).toBe('Sign in');
+    await page.keyboard.press('Tab');
+    expect(await page.evaluate(() => document.activeElement?.textContent)).toBe('Cancel');
+    await screenshot(page, name);
+    await expectAccessible(page, name);
+
+    await page.keyboard.press('Escape');
+    expect(await dialog.count()).toBe(0);
+    await page.waitForTimeout(200);
+    expect(await page.evaluate(() => localStorage.getItem('cv_token'))).toBe(mine);
+    expect(await host.sharedAuth()).toBe(mine);
+    expect((await host.calls()).slice(before).filter((c) => c.cmd.endsWith('shared_auth'))).toEqual([]);
+    expect(await page.getByText(OTHER).count()).toBe(0);
   });
 });
