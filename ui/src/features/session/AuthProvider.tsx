@@ -141,7 +141,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     // and, unless it ends a pending browser sign-in while nobody is signed
     // in, once the user has agreed; one that fails or is declined leaves the
     // session as it was.
-    const signIn = async (token: string, ticket: number) => {
+    const signInWithLink = async (token: string, ticket: number) => {
       if (!live || token === getToken()) return;
       const check = await checkToken(token);
       if (!live || check.kind !== 'valid' || !check.user) return;
@@ -159,7 +159,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       const arrivals = signInTokens(Array.isArray(urls) ? urls : null).map((token) => [token, claimTokenTicket()] as const);
       queue = queue
         .then(async () => {
-          for (const [token, ticket] of arrivals) await signIn(token, ticket);
+          for (const [token, ticket] of arrivals) await signInWithLink(token, ticket);
         })
         .catch(() => {});
     };
