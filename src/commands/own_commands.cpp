@@ -70,7 +70,7 @@ Result<Json> run_download(const Json& args, std::string_view cmd, EventSink& eve
 Result<Json> run_uninstall(const Json& args, std::string_view cmd) {
   const auto slug = TRY(string_arg(args, cmd, "slug"));
   const auto name = TRY(optional_string_arg(args, cmd, "name"));
-  return to_reply(uninstall_app(slug, name));
+  return uninstall_reply(TRY(uninstall_app(slug, name)));
 }
 
 }  // namespace
