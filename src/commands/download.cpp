@@ -58,6 +58,7 @@ struct Attempt {
   PartialDownload& partial;
   const StopSwitch* stop;
   const fs::path& folder;
+  std::string_view token_origin;
   bool resumed = false;  // the attempt went on from kept bytes
 
   KindedResult<void, End> run();
@@ -125,7 +126,9 @@ KindedResult<void, End> Attempt::run() {
     return {};
   };
 
-  net::Request request{args.url, {{"Authorization", "Bearer " + args.token}}};
+  net::Request request{args.url, {}};
+  if (net::may_carry_token(args.url, token_origin))
+    request.headers.push_back({"Authorization", "Bearer " + args.token});
   if (offset > 0) {
     for (auto& header : resume::range_headers(offset, partial.record().validator))
       request.headers.push_back(header);
@@ -197,7 +200,7 @@ Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args
   std::size_t tried = 1;
   bool fetched_again = false;
   while (true) {
-    Attempt attempt{events, args, partial, options.stop, app_folder};
+    Attempt attempt{events, args, partial, options.stop, app_folder, options.token_origin};
     const auto ended = attempt.run();
     if (ended) break;
     if (const auto stop = options.stop ? options.stop->requested() : std::nullopt)

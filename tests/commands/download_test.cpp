@@ -40,7 +40,9 @@ TEST_F(Download, ReportsEachChunkVerifiesAndStartsTheFile) {
   });
   server.start();
 
-  auto result = download_and_run(sink, args("/r/1", body));
+  DownloadOptions options;
+  options.token_origin = server.url("");
+  auto result = download_and_run(sink, args("/r/1", body), options);
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(*result, target().string());
   EXPECT_EQ(authorization, "Bearer tok-1");
@@ -146,6 +148,55 @@ TEST_F(Download, RedirectToAnotherHostDropsTheTokenAndOtherSchemesAreRefused) {
   ASSERT_FALSE(refused);
   EXPECT_THAT(refused.error(), HasSubstr("\"file\" not supported"));
   EXPECT_FALSE(fs::exists(target("other.sh")));
+}
+
+// The session token goes only to the service's own origin; a release stored
+// anywhere else is fetched without it, and a redirect from the service to
+// another origin drops it.
+TEST_F(Download, TheTokenGoesOnlyToTheServiceOrigin) {
+  const std::string body = marker_program();
+  LoopbackServer other_host("127.0.0.2");
+  LoopbackServer other_port;
+  std::vector<std::string> seen;
+  const auto record = [&](const std::string& who) {
+    return [&seen, &body, who](const httplib::Request& req, httplib::Response& res) {
+      seen.push_back(who + ":" + req.get_header_value("Authorization"));
+      res.set_content(body, "application/octet-stream");
+    };
+  };
+  server.http.Get("/files/notes.sh", record("service"));
+  server.http.Get("/away", [&](const httplib::Request& req, httplib::Response& res) {
+    seen.push_back("service:" + req.get_header_value("Authorization"));
+    res.set_redirect(other_host.url("/files/notes.sh"), 302);
+  });
+  other_host.http.Get("/files/notes.sh", record("other host"));
+  other_port.http.Get("/files/notes.sh", record("other port"));
+  server.start();
+  other_host.start();
+  other_port.start();
+
+  DownloadOptions options;
+  options.token_origin = server.url("");
+  const struct {
+    std::string url;
+    std::string service_origin;
+    std::vector<std::string> seen;
+  } cases[] = {
+      {server.url("/files/notes.sh"), server.url(""), {"service:Bearer tok-1"}},
+      {other_host.url("/files/notes.sh"), server.url(""), {"other host:"}},
+      {other_port.url("/files/notes.sh"), server.url(""), {"other port:"}},
+      {server.url("/away"), server.url(""), {"service:Bearer tok-1", "other host:"}},
+      // A plain-http service on a host that is not loopback gets no token either.
+      {server.url("/files/notes.sh"), "http://corvane.example", {"service:"}},
+  };
+  for (const auto& c : cases) {
+    seen.clear();
+    options.token_origin = c.service_origin;
+    DownloadArgs a{"notes", c.url, "tok-1", sha256_hex(body), "notes.sh"};
+    const auto result = download_and_run(sink, a, options);
+    ASSERT_TRUE(result) << c.url << ": " << result.error();
+    EXPECT_EQ(seen, c.seen) << c.url;
+  }
 }
 
 TEST_F(Download, FailuresLeaveWhatTheirStepLeaves) {
