@@ -119,6 +119,7 @@ class Launcher {
     services.deep_links = &*deep_links_;
     services.updater = updater_;
     services.open_url = [](const std::string& url) { return platform::open_with_default_handler(url); };
+    services.reveal = [](const std::filesystem::path& item) { return platform::reveal_in_file_manager(item); };
     services.restart = [this] { restart(); };
     host_ = bridge::Host::create(std::move(services), shell_.get());
     return shell_->run(host_);

@@ -21,6 +21,7 @@
 #include "crypto/sha256.h"
 #include "net/http_client.h"
 #include "net/policy.h"
+#include "platform/final_path.h"
 #include "platform/folders.h"
 #include "platform/process.h"
 
@@ -240,6 +241,15 @@ Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args
   return utf8_lossy(target.string());
 }
 
-Result<void> run_file(const std::string& path) { return platform::start_detached(path); }
+Result<void> run_file(const std::string& path) {
+  const fs::path apps = TRY(platform::app_data_folder()) / "apps";
+  // The page holds the path from its install record; what is started is
+  // the file it finally leads to, and only inside the apps folder.
+  const fs::path file = TRY(platform::entry_inside(
+      apps, path, platform::EntryKind::File,
+      "Cannot start " + path + ": only files in the launcher's apps folder can be started",
+      "Cannot start " + path + ": it is not a file"));
+  return platform::start_detached(file);
+}
 
 }  // namespace corvane::commands

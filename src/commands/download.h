@@ -40,7 +40,9 @@ inline constexpr std::string_view kDownloadCancelled = "Download cancelled";
 Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args,
                                      const DownloadOptions& options = {});
 
-// Starts the file at `path` as a new process, without waiting for it.
+// Starts the file at `path` as a new process, without waiting for it: only
+// a regular file inside <app data>/apps, after every ".." and link is
+// resolved (platform/final_path.h).
 Result<void> run_file(const std::string& path);
 
 }  // namespace corvane::commands

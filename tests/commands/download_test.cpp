@@ -199,6 +199,46 @@ TEST_F(Download, TheTokenGoesOnlyToTheServiceOrigin) {
   }
 }
 
+// run_file starts only a regular file in the apps folder, wherever ".." and
+// links lead; nothing else is started or made executable.
+TEST(RunFile, StartsOnlyAFileInTheAppsFolder) {
+  TempHome home;
+  const fs::path apps = home.apps();
+  const fs::path outside = home.root / "outside.sh";
+  fs::create_directories(apps / "notes" / "sub");
+  for (const fs::path& file : {apps / "notes" / "notes.sh", outside}) std::ofstream(file) << marker_program();
+  fs::create_symlink(outside, apps / "notes" / "link.sh");
+  fs::create_symlink(home.root, apps / "notes" / "up");
+  fs::create_symlink(apps / "notes" / "notes.sh", apps / "notes" / "same.sh");
+
+  const auto refused = [](const fs::path& path) {
+    return Result<void>(
+        fail("Cannot start " + path.string() + ": only files in the launcher's apps folder can be started"));
+  };
+  const struct {
+    fs::path path;
+    Result<void> expected;
+  } cases[] = {
+      {apps / "notes" / ".." / ".." / ".." / "outside.sh", refused(apps / "notes" / ".." / ".." / ".." / "outside.sh")},
+      {apps / "notes" / "link.sh", refused(apps / "notes" / "link.sh")},
+      {apps / "notes" / "up" / "outside.sh", refused(apps / "notes" / "up" / "outside.sh")},
+      {outside, refused(outside)},
+      {"/bin/true", refused("/bin/true")},
+      {"notes/notes.sh", refused("notes/notes.sh")},
+      {apps, refused(apps)},
+      {apps / "notes" / "sub", fail("Cannot start " + (apps / "notes" / "sub").string() + ": it is not a file")},
+      {apps / "notes" / "gone.sh", fail("No such file or directory (os error 2)")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run_file(c.path.string()), c.expected) << c.path;
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(fs::exists(outside.string() + ".ran")) << "nothing outside was started";
+  EXPECT_EQ(fs::status(outside).permissions() & fs::perms::owner_exec, fs::perms::none);
+
+  // A link inside the folder to a file inside it starts that file.
+  ASSERT_TRUE(run_file((apps / "notes" / "same.sh").string()));
+  EXPECT_TRUE(appears_within_seconds(apps / "notes" / "notes.sh.ran", 5));
+}
+
 TEST_F(Download, FailuresLeaveWhatTheirStepLeaves) {
   server.http.Get("/r/403", [](const httplib::Request&, httplib::Response& res) {
     res.status = 403;
