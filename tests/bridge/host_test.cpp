@@ -170,7 +170,7 @@ TEST_F(HostTest, RevealShowsOnlyItemsInTheDataFolder) {
   }
   // A missing item of the launcher's own gets the system's text.
   EXPECT_EQ(reveal((home.apps() / "gone.exe").string()),
-            R"({"err":"No such file or directory (os error 2)"})");
+            R"x({"err":"No such file or directory (os error 2)"})x");
   EXPECT_EQ(revealed, (std::vector<fs::path>{fs::canonical(inside), fs::canonical(inside),
                                              fs::canonical(home.apps() / "notes")}));
   EXPECT_TRUE(opened.empty());

@@ -365,7 +365,8 @@ TEST_F(Download, RefusesNamesThatAreNotOnePathComponentBeforeAnyRequest) {
 
 TEST(RunFile, StartsAProgramAndReportsTheSystemsTextForAMissingOne) {
   TempHome home;
-  const fs::path program = home.root / "app.sh";
+  const fs::path program = home.apps() / "notes" / "app.sh";
+  fs::create_directories(program.parent_path());
   std::ofstream(program) << marker_program();
   ASSERT_TRUE(run_file(program.string()));
   EXPECT_TRUE(appears_within_seconds(program.string() + ".ran", 5));
@@ -373,9 +374,10 @@ TEST(RunFile, StartsAProgramAndReportsTheSystemsTextForAMissingOne) {
   ASSERT_EQ(stat(program.c_str(), &info), 0);
   EXPECT_TRUE(info.st_mode & S_IXUSR);
 
-  EXPECT_EQ(run_file((home.root / "gone.sh").string()),
+  EXPECT_EQ(run_file((home.apps() / "notes" / "gone.sh").string()),
             Result<void>(fail("No such file or directory (os error 2)")));
-  EXPECT_EQ(run_file(""), Result<void>(fail("No such file or directory (os error 2)")));
+  EXPECT_EQ(run_file(""),
+            Result<void>(fail("Cannot start : only files in the launcher's apps folder can be started")));
 }
 
 }  // namespace
