@@ -10,8 +10,8 @@
 
 #include "app/deep_links.h"
 #include "app/settings.h"
-#include "app/url_rule.h"
 #include "app/startup.h"
+#include "app/url_rule.h"
 #include "bridge/host.h"
 #include "bridge/main_thread.h"
 #include "core/build_config.h"
@@ -119,7 +119,9 @@ class Launcher {
     services.deep_links = &*deep_links_;
     services.updater = updater_;
     services.open_url = [](const std::string& url) { return platform::open_with_default_handler(url); };
-    services.reveal = [](const std::filesystem::path& item) { return platform::reveal_in_file_manager(item); };
+    services.reveal = [](const std::filesystem::path& item) {
+      return platform::reveal_in_file_manager(item);
+    };
     services.restart = [this] { restart(); };
     host_ = bridge::Host::create(std::move(services), shell_.get());
     return shell_->run(host_);

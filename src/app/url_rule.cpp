@@ -107,7 +107,8 @@ std::optional<std::string> deep_link_from_args(const std::vector<std::string>& a
   return std::move(url->serialized);
 }
 
-std::optional<std::string> sign_in_link_from_args(const std::vector<std::string>& args, std::string_view scheme) {
+std::optional<std::string> sign_in_link_from_args(const std::vector<std::string>& args,
+                                                  std::string_view scheme) {
   const std::array schemes{scheme};
   auto url = deep_link_from_args(args, schemes);
   if (!url) return std::nullopt;

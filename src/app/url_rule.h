@@ -36,6 +36,7 @@ std::optional<std::string> deep_link_from_args(const std::vector<std::string>& a
 // restarted launcher's command-line reader would take as an escape before
 // the closing quote). Serialized by the parser, so it holds no space,
 // double quote or control character either.
-std::optional<std::string> sign_in_link_from_args(const std::vector<std::string>& args, std::string_view scheme);
+std::optional<std::string> sign_in_link_from_args(const std::vector<std::string>& args,
+                                                  std::string_view scheme);
 
 }  // namespace corvane::app

@@ -63,18 +63,19 @@ commands::CommandTable Host::operations() {
                   if (with) return fail("Opening with a named application is not supported");
                   return commands::to_reply(services_.open_url(*allowed));
                 }),
-      on_caller("opener.reveal",
-                [this](const Json& args, std::string_view cmd) -> Result<Json> {
-                  // Only what the launcher keeps in its own data folder is
-                  // shown, found where its links really lead.
-                  const auto path = TRY(commands::string_arg(args, cmd, "path"));
-                  const auto folder = TRY(platform::app_data_folder());
-                  const auto item = TRY(platform::entry_inside(
-                      folder, path, platform::EntryKind::Any,
-                      "Not allowed to show " + path + ": only items in the launcher's data folder can be shown"));
-                  if (!services_.reveal) return fail("Showing files is not available");
-                  return commands::to_reply(services_.reveal(item));
-                }),
+      on_caller(
+          "opener.reveal",
+          [this](const Json& args, std::string_view cmd) -> Result<Json> {
+            // Only what the launcher keeps in its own data folder is
+            // shown, found where its links really lead.
+            const auto path = TRY(commands::string_arg(args, cmd, "path"));
+            const auto folder = TRY(platform::app_data_folder());
+            const auto item = TRY(platform::entry_inside(
+                folder, path, platform::EntryKind::Any,
+                "Not allowed to show " + path + ": only items in the launcher's data folder can be shown"));
+            if (!services_.reveal) return fail("Showing files is not available");
+            return commands::to_reply(services_.reveal(item));
+          }),
 
       on_caller("window.toggle_maximize",
                 [this](const Json&, std::string_view) -> Result<Json> {

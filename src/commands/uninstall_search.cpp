@@ -69,7 +69,8 @@ UninstallLookup look_up_uninstaller(const std::string& name, const UninstallEntr
     if (!entry.display_name) return true;
     const NameMatch match = match_display_name(name, *entry.display_name);
     if (match == NameMatch::None) return true;
-    const auto& command = entry.quiet_uninstall_string ? entry.quiet_uninstall_string : entry.uninstall_string;
+    const auto& command =
+        entry.quiet_uninstall_string ? entry.quiet_uninstall_string : entry.uninstall_string;
     if (!command) return true;  // nothing to run: as if the entry were not there
     switch (match) {
       case NameMatch::Exact:

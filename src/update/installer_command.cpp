@@ -21,7 +21,8 @@ bool can_forward(std::string_view argument) {
 
 std::optional<std::string> nsis_quote(std::string_view argument) {
   if (!can_forward(argument)) return std::nullopt;
-  if (!argument.empty() && argument.find_first_of(" /") == std::string_view::npos) return std::string(argument);
+  if (!argument.empty() && argument.find_first_of(" /") == std::string_view::npos)
+    return std::string(argument);
   return "\"" + std::string(argument) + "\"";
 }
 

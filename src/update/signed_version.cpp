@@ -23,7 +23,8 @@ Result<Version> read_version(std::string_view text) {
   const std::string_view written = text;
   while (text.starts_with('v')) text.remove_prefix(1);
   auto version = parse_version(text);
-  if (!version) return fail("The signature names the version `" + std::string(written) + "`, which is not a version");
+  if (!version)
+    return fail("The signature names the version `" + std::string(written) + "`, which is not a version");
   return version;
 }
 
@@ -48,8 +49,8 @@ Result<void> check_signed_version(std::string_view trusted_comment, const Versio
   const auto signed_as = TRY(signed_version(trusted_comment));
   if (!signed_as) return {};
   if (!(*signed_as == offered))
-    return fail("The signature is for version " + signed_as->to_string() + ", but the update offers version " +
-                offered.to_string());
+    return fail("The signature is for version " + signed_as->to_string() +
+                ", but the update offers version " + offered.to_string());
   if (!(running < *signed_as))
     return fail("The signed version " + signed_as->to_string() + " is not newer than the running version " +
                 running.to_string());

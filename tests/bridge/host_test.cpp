@@ -143,7 +143,8 @@ TEST_F(HostTest, RevealShowsOnlyItemsInTheDataFolder) {
     return send(Json{{"cmd", "opener.reveal"}, {"args", {{"path", path}}}}.dump());
   };
   const auto refused = [](const std::string& path) {
-    return Json{{"err", "Not allowed to show " + path + ": only items in the launcher's data folder can be shown"}}
+    return Json{
+        {"err", "Not allowed to show " + path + ": only items in the launcher's data folder can be shown"}}
         .dump();
   };
   const std::string inside = (home.apps() / "notes" / "Notes.exe").string();

@@ -219,14 +219,16 @@ TEST(RunFile, StartsOnlyAFileInTheAppsFolder) {
     fs::path path;
     Result<void> expected;
   } cases[] = {
-      {apps / "notes" / ".." / ".." / ".." / "outside.sh", refused(apps / "notes" / ".." / ".." / ".." / "outside.sh")},
+      {apps / "notes" / ".." / ".." / ".." / "outside.sh",
+       refused(apps / "notes" / ".." / ".." / ".." / "outside.sh")},
       {apps / "notes" / "link.sh", refused(apps / "notes" / "link.sh")},
       {apps / "notes" / "up" / "outside.sh", refused(apps / "notes" / "up" / "outside.sh")},
       {outside, refused(outside)},
       {"/bin/true", refused("/bin/true")},
       {"notes/notes.sh", refused("notes/notes.sh")},
       {apps, refused(apps)},
-      {apps / "notes" / "sub", fail("Cannot start " + (apps / "notes" / "sub").string() + ": it is not a file")},
+      {apps / "notes" / "sub",
+       fail("Cannot start " + (apps / "notes" / "sub").string() + ": it is not a file")},
       {apps / "notes" / "gone.sh", fail("No such file or directory (os error 2)")},
   };
   for (const auto& c : cases) EXPECT_EQ(run_file(c.path.string()), c.expected) << c.path;

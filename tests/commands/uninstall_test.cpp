@@ -79,7 +79,8 @@ TEST(Uninstall, AnswersFalseWithoutARegisteredUninstaller) {
   for (const auto& name : names) {
     fs::create_directories(home.apps() / "notes");
     std::ofstream(home.apps() / "notes" / "notes.sh") << "x";
-    EXPECT_EQ(uninstall_app("notes", name), Result<Uninstalled>(Uninstalled::FolderOnly)) << name.value_or("(none)");
+    EXPECT_EQ(uninstall_app("notes", name), Result<Uninstalled>(Uninstalled::FolderOnly))
+        << name.value_or("(none)");
     EXPECT_FALSE(fs::exists(home.apps() / "notes"));
   }
   // An app that was never downloaded: nothing to do and nothing created.

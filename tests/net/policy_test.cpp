@@ -89,7 +89,8 @@ TEST(Policy, TheTokenGoesOnlyToTheServiceOriginOverHttps) {
       {"http://127.0.0.1.evil.example/a", "http://127.0.0.1.evil.example", false},
       {"https://127.0.0.1:8787/a", "http://127.0.0.1:8787", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(may_carry_token(c.url, c.service), c.carries) << c.url << " / " << c.service;
+  for (const auto& c : cases)
+    EXPECT_EQ(may_carry_token(c.url, c.service), c.carries) << c.url << " / " << c.service;
 }
 
 TEST(Policy, HeaderValuesCannotAddHeaders) {

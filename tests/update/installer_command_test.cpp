@@ -57,8 +57,8 @@ TEST(InstallerCommand, NsisQuoting) {
 // Whatever the launcher was started with, the installer gets no switch of it.
 TEST(InstallerCommand, StartUpArgumentsNeverBecomeInstallerSwitches) {
   const std::vector<std::string> hostile = {
-      R"(q" /S x)", R"(q\" /S x)", R"(q" /D=C:\evil)", "/S", "/D=C:\\evil", "x /S", "a\r\n/S", R"(" /S ")",
-      "corvane://auth?token=a /S",
+      R"(q" /S x)", R"(q\" /S x)", R"(q" /D=C:\evil)",          "/S", "/D=C:\\evil", "x /S",
+      "a\r\n/S",    R"(" /S ")",   "corvane://auth?token=a /S",
   };
   for (const auto& arg : hostile) {
     const std::string line = join_parameters(nsis_parameters(InstallMode::BasicUi, {arg}, {}));
@@ -67,7 +67,8 @@ TEST(InstallerCommand, StartUpArgumentsNeverBecomeInstallerSwitches) {
   EXPECT_EQ(nsis_switches(join_parameters(nsis_parameters(InstallMode::Passive, {}, {}))),
             (std::vector<std::string>{"/P", "/R", "/UPDATE", "/ARGS"}));
   // The scan itself finds what the old backslash escape let through.
-  EXPECT_EQ(nsis_switches(R"(/UPDATE /ARGS "q\" /S x")"), (std::vector<std::string>{"/UPDATE", "/ARGS", "/S"}));
+  EXPECT_EQ(nsis_switches(R"(/UPDATE /ARGS "q\" /S x")"),
+            (std::vector<std::string>{"/UPDATE", "/ARGS", "/S"}));
 }
 
 TEST(InstallerCommand, MsiQuoting) {
@@ -105,7 +106,8 @@ TEST(InstallerCommand, MsiParameters) {
                                                   R"(LAUNCHAPPARGS="--mode=""a b""")"}));
   EXPECT_EQ(msi_parameters(InstallMode::BasicUi, "p.msi", {}, {})[2], "/qb+");
   EXPECT_EQ(msi_parameters(InstallMode::Quiet, "p.msi", {"a", ""}, {}).back(), R"(LAUNCHAPPARGS="a """"")");
-  EXPECT_EQ(msi_parameters(InstallMode::Quiet, "p.msi", {"say\"hi", "a", "b\nc"}, {}).back(), R"(LAUNCHAPPARGS="a")");
+  EXPECT_EQ(msi_parameters(InstallMode::Quiet, "p.msi", {"say\"hi", "a", "b\nc"}, {}).back(),
+            R"(LAUNCHAPPARGS="a")");
   EXPECT_EQ(msiexec_program(std::string(R"(C:\Windows)")), R"(C:\Windows\System32\msiexec.exe)");
   EXPECT_EQ(msiexec_program(std::nullopt), "msiexec.exe");
 }

@@ -23,10 +23,10 @@
 
 #include "crypto/base64.h"
 #include "crypto/minisign.h"
-#include "update/signed_version.h"
 #include "update/check.h"
 #include "update/download.h"
 #include "update/installer_kind.h"
+#include "update/signed_version.h"
 
 namespace corvane::update {
 namespace {

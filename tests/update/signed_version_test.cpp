@@ -44,8 +44,10 @@ TEST(SignedVersion, MustBeTheOfferedVersionAndNewerThanTheRunningOne) {
        fail("The signature is for version 0.3.0, but the update offers version 0.5.0")},
       {"version:0.5.0+other", "0.5.0", "0.4.0",
        fail("The signature is for version 0.5.0+other, but the update offers version 0.5.0")},
-      {"version:0.4.0", "0.4.0", "0.4.0", fail("The signed version 0.4.0 is not newer than the running version 0.4.0")},
-      {"version:0.3.0", "0.3.0", "0.4.0", fail("The signed version 0.3.0 is not newer than the running version 0.4.0")},
+      {"version:0.4.0", "0.4.0", "0.4.0",
+       fail("The signed version 0.4.0 is not newer than the running version 0.4.0")},
+      {"version:0.3.0", "0.3.0", "0.4.0",
+       fail("The signed version 0.3.0 is not newer than the running version 0.4.0")},
   };
   for (const auto& c : cases)
     EXPECT_EQ(check_signed_version(c.comment, v(c.offered), v(c.running)), c.expected) << c.comment;

@@ -54,13 +54,14 @@ class UpdaterTest : public ::testing::Test {
                const std::string& trusted_comment = "file:update.run\tversion:0.5.0") {
     corvane::testing::write_bytes(work_ / name, content);
     const std::string key = platform_keys(current_build_identity()).back();
-    manifest_ = {
-        {"version", "v0.5.0"},
-        {"notes", "Faster installs"},
-        {"pub_date", "2025-01-05T12:00:00Z"},
-        {"minimumVersion", "0.3.0"},
-        {"platforms",
-         {{key, {{"url", server_.url("/files/" + name)}, {"signature", signer.sign(work_ / name, false, trusted_comment)}}}}}};
+    manifest_ = {{"version", "v0.5.0"},
+                 {"notes", "Faster installs"},
+                 {"pub_date", "2025-01-05T12:00:00Z"},
+                 {"minimumVersion", "0.3.0"},
+                 {"platforms",
+                  {{key,
+                    {{"url", server_.url("/files/" + name)},
+                     {"signature", signer.sign(work_ / name, false, trusted_comment)}}}}}};
   }
 
   std::unique_ptr<Updater> make_updater(std::function<void()> before_exit = {}) {
@@ -160,8 +161,7 @@ TEST_F(UpdaterTest, RefusedDownloadsLeaveTheLauncherRunningAndTheDiskUntouched) 
       {"replayed release signed in the earlier form",
        [&] { publish("update.run", kInstallerScript, key_, "corvane 0.3.0 Corvane-0.3.0-setup.exe"); },
        "The signature is for version 0.3.0, but the update offers version 0.5.0"},
-      {"two versions",
-       [&] { publish("update.run", kInstallerScript, key_, "version:0.5.0 version:0.3.0"); },
+      {"two versions", [&] { publish("update.run", kInstallerScript, key_, "version:0.5.0 version:0.3.0"); },
        "The signature names more than one version"},
       {"unknown bytes", [&] { publish("update.bin", "%PDF-1.7", key_); }, "invalid updater binary format"},
       // The Windows installers are signed and valid, but cannot be started on Linux.

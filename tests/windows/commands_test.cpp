@@ -259,5 +259,6 @@ TEST(Commands, UninstallEndsTheAppRemovesItsFolderAndStartsTheFoundUninstaller) 
   reg({L"delete", hklm, L"/f"});
 
   // Nothing left to find: no folder, no entry.
-  EXPECT_EQ(uninstall_app(folder.slug(), "CorvaneWinTest Notes"), Result<Uninstalled>(Uninstalled::FolderOnly));
+  EXPECT_EQ(uninstall_app(folder.slug(), "CorvaneWinTest Notes"),
+            Result<Uninstalled>(Uninstalled::FolderOnly));
 }

@@ -211,9 +211,8 @@ TEST(ShellOpen, UpdaterCommandLineWithStartupArgumentsReachesTheInstaller) {
   SetEnvironmentVariableW(L"CORVANE_RECORD", nullptr);
   ASSERT_TRUE(started) << started.error();
   ASSERT_TRUE(test::wait_until([&] { return !test::read_file(record).empty(); }));
-  EXPECT_EQ(test::read_file(record),
-            "\"" + platform::win::narrow(installer.wstring()) +
-                "\" /P /R /UPDATE /ARGS \"corvane://auth?token=a\"\n");
+  EXPECT_EQ(test::read_file(record), "\"" + platform::win::narrow(installer.wstring()) +
+                                         "\" /P /R /UPDATE /ARGS \"corvane://auth?token=a\"\n");
 }
 
 TEST(ShellOpen, MsiexecLivesInSystemRoot) {

@@ -17,7 +17,8 @@ Result<std::filesystem::path> final_path(const std::filesystem::path& path) {
   if (file.get() == INVALID_HANDLE_VALUE) return fail(last_os_error_text());
   std::wstring buffer(MAX_PATH, L'\0');
   constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-  DWORD length = GetFinalPathNameByHandleW(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), kFlags);
+  DWORD length =
+      GetFinalPathNameByHandleW(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), kFlags);
   if (length >= buffer.size()) {
     buffer.resize(length);
     length = GetFinalPathNameByHandleW(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), kFlags);
