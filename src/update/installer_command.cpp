@@ -52,7 +52,7 @@ std::vector<std::string> nsis_parameters(InstallMode mode, const std::vector<std
   out.emplace_back("/UPDATE");
   out.emplace_back("/ARGS");
   for (const auto& arg : startup_args) {
-    if (auto quoted = nsis_quote(arg)) out.push_back(quote ? std::move(*quoted) : arg);
+    if (auto quoted = nsis_quote(arg)) out.push_back(quote ? *quoted : arg);
   }
   out.insert(out.end(), extra_args.begin(), extra_args.end());
   return out;
