@@ -11,6 +11,7 @@
 #include "app/deep_links.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "app/url_rule.h"
 #include "bridge/host.h"
 #include "bridge/main_thread.h"
 #include "core/build_config.h"
@@ -97,7 +98,9 @@ class Launcher {
     settings.allow_http_endpoints = from_build.allow_http;
     settings.current_version = std::string(settings_.version);
     settings.product_name = std::string(settings_.product_name);
-    settings.startup_args.assign(args_.begin() + (args_.empty() ? 0 : 1), args_.end());
+    // Only the sign-in link reaches the installer (and the launcher it starts
+    // again); any other argument could be read as one of its switches.
+    if (auto link = app::sign_in_link_from_args(args_, settings_.scheme)) settings.startup_args = {*link};
     // Nothing needs closing by hand before an update ends the process: the
     // lock and the socket go with it, and the next first instance replaces a
     // stale socket file.
@@ -116,6 +119,9 @@ class Launcher {
     services.deep_links = &*deep_links_;
     services.updater = updater_;
     services.open_url = [](const std::string& url) { return platform::open_with_default_handler(url); };
+    services.reveal = [](const std::filesystem::path& item) {
+      return platform::reveal_in_file_manager(item);
+    };
     services.restart = [this] { restart(); };
     host_ = bridge::Host::create(std::move(services), shell_.get());
     return shell_->run(host_);

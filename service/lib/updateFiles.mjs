@@ -3,8 +3,8 @@
 // demo service makes its test releases here and scripts/release makes a
 // maintainer's release here, so both publish the same form.
 //
-// Signing uses the minisign tool. The trusted comment names the version and
-// the file but no time, and Ed25519 signatures are deterministic, so the same
+// Signing uses the minisign tool. The trusted comment names the file and the
+// version (trustedComment) but no time, and Ed25519 signatures are deterministic, so the same
 // file signed twice with the same key gives the same signature file.
 import { spawn } from 'node:child_process';
 import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
@@ -119,6 +119,18 @@ export function checkRelease(release) {
 }
 
 /**
+ * The trusted comment of a release's signature. The launcher refuses an
+ * update whose signed `version:` is not the manifest's version or not newer
+ * than its own, so a validly signed older release cannot be offered again as
+ * a new one. The comment holds no time, so that signing is repeatable.
+ * @param {string} fileName
+ * @param {string} version  canonical SemVer
+ */
+export function trustedComment(fileName, version) {
+  return `file:${fileName}\tversion:${version}`;
+}
+
+/**
  * Signs `bytes` and writes the manifest entry for them.
  * @param {object} release
  * @param {Buffer} release.bytes       the installer's bytes
@@ -144,7 +156,7 @@ export async function makeUpdateFiles(release) {
     const sig = `${file}.minisig`;
     await writeFile(file, release.bytes);
     try {
-      await minisign(['-S', '-s', release.secretKey, '-m', file, '-x', sig, '-t', `corvane ${version} ${release.fileName}`], release.passwordInput ?? 'ignore');
+      await minisign(['-S', '-s', release.secretKey, '-m', file, '-x', sig, '-t', trustedComment(release.fileName, version)], release.passwordInput ?? 'ignore');
     } catch (error) {
       throw new ReleaseError(`signing with ${release.secretKey} failed: ${error.message}`);
     }

@@ -257,6 +257,8 @@ describe('demo service', () => {
       await writeFile(join(dir, 'f.minisig'), Buffer.from(entry.signature, 'base64'));
       const { stdout } = await promisify(execFile)('minisign', ['-V', '-p', join(here, '../keys/update.pub'), '-m', join(dir, 'f'), '-x', join(dir, 'f.minisig')]);
       assert.match(stdout, /verified/);
+      // The signature vouches for the version, so it cannot be offered again as a newer one.
+      assert.match(stdout, /Trusted comment: file:\S+\tversion:0\.5\.0\n/);
     } finally {
       await rm(dir, { recursive: true, force: true });
     }

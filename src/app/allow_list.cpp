@@ -4,6 +4,8 @@
 #include <array>
 
 #include "app/settings.h"
+#include "app/url_rule.h"
+#include "core/utf8.h"
 
 namespace corvane::app::acl {
 namespace {
@@ -131,10 +133,28 @@ Result<void> check(std::string_view operation, const Caller& caller) {
   return fail("Command " + std::string(operation) + " not allowed by ACL");
 }
 
-bool opener_url_allowed(std::string_view url) {
-  constexpr std::array kScope{"mailto:"sv, "tel:"sv, "http://"sv, "https://"sv};
-  return std::ranges::any_of(kScope, [&](std::string_view prefix) { return url.starts_with(prefix); });
+std::optional<std::string> opener_url(std::string_view url) {
+  // Browsers drop tabs and line breaks from a URL and trim spaces; a handler
+  // given the raw text may not. Nothing of the kind is taken at all.
+  const auto unsafe = [](char32_t c) {
+    return c <= 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0x1680 || (c >= 0x2000 && c <= 0x200F) ||
+           (c >= 0x2028 && c <= 0x202F) || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+  };
+  if (std::ranges::any_of(decode_utf8(url), unsafe)) return std::nullopt;
+  auto parsed = parse_absolute_url(url);
+  if (!parsed) return std::nullopt;
+  const std::string_view rest = std::string_view(parsed->serialized).substr(parsed->scheme.size() + 1);
+  if (parsed->scheme == "mailto" || parsed->scheme == "tel") return std::move(parsed->serialized);
+  if (parsed->scheme != "http" && parsed->scheme != "https") return std::nullopt;
+  // An authority with a host: "https:example.com" and "https:///x" are not web addresses.
+  if (!rest.starts_with("//")) return std::nullopt;
+  const std::string_view authority = rest.substr(2, rest.find_first_of("/?#", 2) - 2);
+  const std::string_view host_port = authority.substr(authority.rfind('@') + 1);
+  if (host_port.empty() || host_port.starts_with(':')) return std::nullopt;
+  return std::move(parsed->serialized);
 }
+
+bool opener_url_allowed(std::string_view url) { return opener_url(url).has_value(); }
 
 std::string opener_refusal(std::string_view url, std::string_view with) {
   std::string text = "Not allowed to open url " + std::string(url);

@@ -1,6 +1,7 @@
 #pragma once
 // Which window operations the page may call. The launcher's own commands
 // are not on this list; they never pass through it.
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,7 +36,12 @@ struct Caller {
 // page; otherwise "Command <operation> not allowed by ACL".
 Result<void> check(std::string_view operation, const Caller& caller);
 
-// The opener's URL scope: "mailto:*", "tel:*", "http://*", "https://*".
+// The opener's URL rule. `url` must hold no control character and no white
+// space anywhere (ASCII or Unicode), must parse as an absolute URL
+// (parse_absolute_url), and must be in the scope "mailto:*", "tel:*",
+// "http://<host>…" or "https://<host>…" (a host required). Returns the URL as
+// the parser serializes it, which is what is opened; nothing when refused.
+std::optional<std::string> opener_url(std::string_view url);
 bool opener_url_allowed(std::string_view url);
 
 // "Not allowed to open url <url>", followed by " with <app>" when the call

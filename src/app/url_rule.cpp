@@ -1,6 +1,7 @@
 #include "app/url_rule.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 namespace corvane::app {
@@ -104,6 +105,18 @@ std::optional<std::string> deep_link_from_args(const std::vector<std::string>& a
   if (!url) return std::nullopt;
   if (std::ranges::find(schemes, std::string_view(url->scheme)) == schemes.end()) return std::nullopt;
   return std::move(url->serialized);
+}
+
+std::optional<std::string> sign_in_link_from_args(const std::vector<std::string>& args,
+                                                  std::string_view scheme) {
+  const std::array schemes{scheme};
+  auto url = deep_link_from_args(args, schemes);
+  if (!url) return std::nullopt;
+  const std::string prefix = std::string(scheme) + "://auth";
+  const std::string_view rest = std::string_view(*url).substr(std::min(url->size(), prefix.size()));
+  if (!url->starts_with(prefix) || !(rest.empty() || rest.starts_with('?'))) return std::nullopt;
+  if (url->find('\\') != std::string::npos) return std::nullopt;
+  return url;
 }
 
 }  // namespace corvane::app

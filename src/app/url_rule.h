@@ -29,4 +29,14 @@ std::optional<ParsedUrl> parse_absolute_url(std::string_view text);
 std::optional<std::string> deep_link_from_args(const std::vector<std::string>& args,
                                                std::span<const std::string_view> schemes);
 
+// The sign-in link among the launcher's arguments, the only argument that is
+// handed on to the update installer for the restarted launcher: what
+// deep_link_from_args accepts, when it is "<scheme>://auth" followed by
+// nothing or by "?" and a query, and holds no backslash (which the
+// restarted launcher's command-line reader would take as an escape before
+// the closing quote). Serialized by the parser, so it holds no space,
+// double quote or control character either.
+std::optional<std::string> sign_in_link_from_args(const std::vector<std::string>& args,
+                                                  std::string_view scheme);
+
 }  // namespace corvane::app

@@ -5,6 +5,7 @@
 // the main thread.
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,8 +33,10 @@ struct AppInfo {
 struct HostServices {
   AppInfo app;
   app::DeepLinks* deep_links = nullptr;
-  std::shared_ptr<update::Updater> updater;  // may be absent
-  std::function<Result<void>(const std::string&)> open_url;
+  std::shared_ptr<update::Updater> updater;                  // may be absent
+  std::function<Result<void>(const std::string&)> open_url;  // a URL the opener's rule allowed
+  // Shows an item that the reveal rule allowed (its final path) in the file manager.
+  std::function<Result<void>(const std::filesystem::path&)> reveal;
   std::function<void()> restart;
 };
 

@@ -5,6 +5,8 @@
 
 #include "bridge/host.h"
 #include "commands/args.h"
+#include "platform/final_path.h"
+#include "platform/folders.h"
 
 namespace corvane::bridge {
 namespace {
@@ -56,18 +58,24 @@ commands::CommandTable Host::operations() {
                 [this](const Json& args, std::string_view cmd) -> Result<Json> {
                   const auto url = TRY(commands::string_arg(args, cmd, "url"));
                   const auto with = TRY(commands::optional_string_arg(args, cmd, "with"));
-                  if (!app::acl::opener_url_allowed(url))
-                    return fail(app::acl::opener_refusal(url, with.value_or("")));
+                  const auto allowed = app::acl::opener_url(url);
+                  if (!allowed) return fail(app::acl::opener_refusal(url, with.value_or("")));
                   if (with) return fail("Opening with a named application is not supported");
-                  return commands::to_reply(services_.open_url(url));
+                  return commands::to_reply(services_.open_url(*allowed));
                 }),
-      on_caller("opener.reveal",
-                [this](const Json& args, std::string_view cmd) -> Result<Json> {
-                  // The desktop's file manager is shown the folder that holds the item.
-                  const auto path = TRY(commands::string_arg(args, cmd, "path"));
-                  return commands::to_reply(
-                      services_.open_url(std::filesystem::path(path).parent_path().string()));
-                }),
+      on_caller(
+          "opener.reveal",
+          [this](const Json& args, std::string_view cmd) -> Result<Json> {
+            // Only what the launcher keeps in its own data folder is
+            // shown, found where its links really lead.
+            const auto path = TRY(commands::string_arg(args, cmd, "path"));
+            const auto folder = TRY(platform::app_data_folder());
+            const auto item = TRY(platform::entry_inside(
+                folder, path, platform::EntryKind::Any,
+                "Not allowed to show " + path + ": only items in the launcher's data folder can be shown"));
+            if (!services_.reveal) return fail("Showing files is not available");
+            return commands::to_reply(services_.reveal(item));
+          }),
 
       on_caller("window.toggle_maximize",
                 [this](const Json&, std::string_view) -> Result<Json> {

@@ -21,6 +21,7 @@
 #include "crypto/sha256.h"
 #include "net/http_client.h"
 #include "net/policy.h"
+#include "platform/final_path.h"
 #include "platform/folders.h"
 #include "platform/process.h"
 
@@ -58,6 +59,7 @@ struct Attempt {
   PartialDownload& partial;
   const StopSwitch* stop;
   const fs::path& folder;
+  std::string_view token_origin;
   bool resumed = false;  // the attempt went on from kept bytes
 
   KindedResult<void, End> run();
@@ -125,7 +127,9 @@ KindedResult<void, End> Attempt::run() {
     return {};
   };
 
-  net::Request request{args.url, {{"Authorization", "Bearer " + args.token}}};
+  net::Request request{args.url, {}};
+  if (net::may_carry_token(args.url, token_origin))
+    request.headers.push_back({"Authorization", "Bearer " + args.token});
   if (offset > 0) {
     for (auto& header : resume::range_headers(offset, partial.record().validator))
       request.headers.push_back(header);
@@ -197,7 +201,7 @@ Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args
   std::size_t tried = 1;
   bool fetched_again = false;
   while (true) {
-    Attempt attempt{events, args, partial, options.stop, app_folder};
+    Attempt attempt{events, args, partial, options.stop, app_folder, options.token_origin};
     const auto ended = attempt.run();
     if (ended) break;
     if (const auto stop = options.stop ? options.stop->requested() : std::nullopt)
@@ -237,6 +241,15 @@ Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args
   return utf8_lossy(target.string());
 }
 
-Result<void> run_file(const std::string& path) { return platform::start_detached(path); }
+Result<void> run_file(const std::string& path) {
+  const fs::path apps = TRY(platform::app_data_folder()) / "apps";
+  // The page holds the path from its install record; what is started is
+  // the file it finally leads to, and only inside the apps folder.
+  const fs::path file = TRY(platform::entry_inside(
+      apps, path, platform::EntryKind::File,
+      "Cannot start " + path + ": only files in the launcher's apps folder can be started",
+      "Cannot start " + path + ": it is not a file"));
+  return platform::start_detached(file);
+}
 
 }  // namespace corvane::commands

@@ -4,6 +4,7 @@
 #include "commands/download_control.h"
 #include "commands/event_sink.h"
 #include "commands/retry_policy.h"
+#include "core/build_config.h"
 #include "core/result.h"
 
 namespace corvane::commands {
@@ -22,6 +23,10 @@ struct DownloadOptions {
   RetryPolicy retry{};
   // Flipped by cancel_download; none when nothing can stop the call.
   StopSwitch* stop = nullptr;
+  // The service whose session token the call carries: the token is sent
+  // only to this origin (net::may_carry_token); a download from anywhere
+  // else is made without it.
+  std::string token_origin{build::kServiceBaseUrl};
 };
 
 // The replies of a download that the page stopped.
@@ -35,7 +40,9 @@ inline constexpr std::string_view kDownloadCancelled = "Download cancelled";
 Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args,
                                      const DownloadOptions& options = {});
 
-// Starts the file at `path` as a new process, without waiting for it.
+// Starts the file at `path` as a new process, without waiting for it: only
+// a regular file inside <app data>/apps, after every ".." and link is
+// resolved (platform/final_path.h).
 Result<void> run_file(const std::string& path);
 
 }  // namespace corvane::commands

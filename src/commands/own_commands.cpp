@@ -54,7 +54,8 @@ Result<Json> run_download(const Json& args, std::string_view cmd, EventSink& eve
   LedgerEvents reporting(events, ledger, a.slug);
   // cancel_download reaches the call through this while it runs.
   auto registration = controls.start(a.slug);
-  const DownloadOptions options{RetryPolicy::standard(), &registration.stop()};
+  const DownloadOptions options{RetryPolicy::standard(), &registration.stop(),
+                                std::string(build::kServiceBaseUrl)};
   Result<std::string> outcome;
   try {
     outcome = download_and_run(reporting, a, options);
@@ -70,7 +71,7 @@ Result<Json> run_download(const Json& args, std::string_view cmd, EventSink& eve
 Result<Json> run_uninstall(const Json& args, std::string_view cmd) {
   const auto slug = TRY(string_arg(args, cmd, "slug"));
   const auto name = TRY(optional_string_arg(args, cmd, "name"));
-  return to_reply(uninstall_app(slug, name));
+  return uninstall_reply(TRY(uninstall_app(slug, name)));
 }
 
 }  // namespace

@@ -15,12 +15,24 @@
 
 namespace corvane::commands {
 
-Result<bool> uninstall_app(const std::string& slug, const std::optional<std::string>& name) {
+Json uninstall_reply(Uninstalled outcome) {
+  switch (outcome) {
+    case Uninstalled::UninstallerStarted:
+      return Json(true);
+    case Uninstalled::ManualNeeded:
+      return Json("manual_needed");
+    case Uninstalled::FolderOnly:
+      break;
+  }
+  return Json(false);
+}
+
+Result<Uninstalled> uninstall_app(const std::string& slug, const std::optional<std::string>& name) {
   return uninstall_app(slug, name, platform::visit_uninstall_entries);
 }
 
-Result<bool> uninstall_app(const std::string& slug, const std::optional<std::string>& name,
-                           const UninstallEntrySource& entries) {
+Result<Uninstalled> uninstall_app(const std::string& slug, const std::optional<std::string>& name,
+                                  const UninstallEntrySource& entries) {
   TRY(check_path_component("slug", slug));
   const auto claim = TRY(AppFolderClaim::for_uninstall(slug));
   const std::filesystem::path app_folder = TRY(platform::app_data_folder()) / "apps" / slug;
@@ -32,11 +44,18 @@ Result<bool> uninstall_app(const std::string& slug, const std::optional<std::str
     if (ec) return fail(platform::os_error_text(ec.value()));
   }
 
-  if (!name || is_unicode_blank(*name)) return false;
-  auto command = find_uninstall_command(*name, entries);
-  if (!command) return false;
-  TRY(platform::start_shell_command(*command));
-  return true;
+  if (!name || is_unicode_blank(*name)) return Uninstalled::FolderOnly;
+  const auto found = look_up_uninstaller(*name, entries);
+  switch (found.outcome) {
+    case UninstallLookup::Outcome::None:
+      return Uninstalled::FolderOnly;
+    case UninstallLookup::Outcome::Unclear:
+      return Uninstalled::ManualNeeded;
+    case UninstallLookup::Outcome::Found:
+      break;
+  }
+  TRY(platform::start_shell_command(found.command));
+  return Uninstalled::UninstallerStarted;
 }
 
 }  // namespace corvane::commands

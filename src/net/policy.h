@@ -45,6 +45,16 @@ Result<void> check_headers(const std::vector<Header>& headers);
 std::vector<Header> headers_for(const std::vector<Header>& headers, const std::optional<Origin>& first,
                                 const std::optional<Origin>& here);
 
+// Whether a request to `url` may carry the session token of the service at
+// `service_origin` ("<scheme>://<host>[:<port>]", the build's service base
+// URL). Only when `url` has exactly that scheme, host and port, and that
+// scheme is https, or http on a loopback host (127.0.0.0/8, "localhost",
+// "[::1]", the demo). The address is read strictly: anything a client could
+// read another way (user information, a backslash, percent signs or white
+// space in the host part, control characters or spaces anywhere) carries no
+// token. A request that may not carry it is still made, without it.
+bool may_carry_token(std::string_view url, std::string_view service_origin);
+
 // A 2xx answer.
 bool is_success(int status);
 // The errors for an answer that is not a success, as the page and the

@@ -1,5 +1,7 @@
 #include "update/installer_command.h"
 
+#include <algorithm>
+
 namespace corvane::update {
 
 Result<InstallMode> parse_install_mode(std::string_view text) {
@@ -9,25 +11,19 @@ Result<InstallMode> parse_install_mode(std::string_view text) {
   return fail("unknown Windows install mode `" + std::string(text) + "`");
 }
 
-std::string nsis_quote(std::string_view argument) {
-  const bool quote = argument.empty() || argument.find_first_of(" \t/") != std::string_view::npos;
-  std::string out = quote ? "\"" : "";
-  std::size_t backslashes = 0;
-  for (const char c : argument) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    // Backslashes are literal except right before a double quote, where each
-    // must be escaped and the quote itself needs one more.
-    out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-    out += c;
-    backslashes = 0;
-  }
-  // The closing quote would otherwise be escaped by a trailing backslash.
-  out.append(quote ? backslashes * 2 : backslashes, '\\');
-  if (quote) out += '"';
-  return out;
+bool can_forward(std::string_view argument) {
+  if (argument.starts_with('/')) return false;
+  return std::ranges::none_of(argument, [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return c == '"' || u < 0x20 || u == 0x7F;
+  });
+}
+
+std::optional<std::string> nsis_quote(std::string_view argument) {
+  if (!can_forward(argument)) return std::nullopt;
+  if (!argument.empty() && argument.find_first_of(" /") == std::string_view::npos)
+    return std::string(argument);
+  return "\"" + std::string(argument) + "\"";
 }
 
 std::string msi_quote(std::string_view argument) {
@@ -55,7 +51,9 @@ std::vector<std::string> nsis_parameters(InstallMode mode, const std::vector<std
   if (mode == InstallMode::Passive) out = {"/P", "/R"};
   out.emplace_back("/UPDATE");
   out.emplace_back("/ARGS");
-  for (const auto& arg : startup_args) out.push_back(quote ? nsis_quote(arg) : arg);
+  for (const auto& arg : startup_args) {
+    if (auto quoted = nsis_quote(arg)) out.push_back(quote ? *quoted : arg);
+  }
   out.insert(out.end(), extra_args.begin(), extra_args.end());
   return out;
 }
@@ -71,6 +69,7 @@ std::vector<std::string> msi_parameters(InstallMode mode, const std::filesystem:
   out.emplace_back("AUTOLAUNCHAPP=True");
   std::string joined;
   for (const auto& arg : startup_args) {
+    if (!can_forward(arg)) continue;
     if (!joined.empty()) joined += ' ';
     joined += msi_quote(arg);
   }

@@ -14,6 +14,7 @@
 #include "update/endpoint.h"
 #include "update/installer_command.h"
 #include "update/placement.h"
+#include "update/signed_version.h"
 
 namespace corvane::update {
 namespace {
@@ -32,6 +33,7 @@ struct FolderRemoval {
 struct Pending {
   Download download;
   std::string version;
+  Version offered;  // the manifest's version
 };
 
 class LauncherUpdater final : public Updater {
@@ -53,7 +55,7 @@ class LauncherUpdater final : public Updater {
     {
       std::lock_guard lock(mutex_);
       handle = next_handle_++;
-      pending_[handle] = Pending{found->download, manifest.version.to_string()};
+      pending_[handle] = Pending{found->download, manifest.version.to_string(), manifest.version};
     }
     Json update = {
         {"handle", handle},
@@ -76,9 +78,12 @@ class LauncherUpdater final : public Updater {
     }
     const auto downloaded = TRY(download_update(pending.download.url, user_agent(), progress));
     const std::vector<std::uint8_t>& bytes = downloaded.bytes;
-    // Nothing touches the disk until the signature holds.
-    TRY(crypto::minisign::verify_base64(settings_.pubkey, pending.download.signature, bytes,
-                                        downloaded.blake2b512));
+    // Nothing touches the disk until the signature holds, and until the
+    // version it vouches for is the one offered and newer than this one.
+    const auto key = TRY(crypto::minisign::decode_public_key(settings_.pubkey));
+    const auto signature = TRY(crypto::minisign::decode_signature(pending.download.signature));
+    TRY(crypto::minisign::verify(key, signature, bytes, downloaded.blake2b512));
+    TRY(check_signed_version(signature.trusted_comment, pending.offered, current_));
     const auto kind = TRY(detect_installer_kind(bytes));
     if (kind != InstallerKind::Zip && !platform_starts(kind)) return fail(std::string(kInvalidFormat));
 

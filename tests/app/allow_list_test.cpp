@@ -73,9 +73,25 @@ TEST(OpenerScope, AllowsWebMailAndPhoneLinksOnly) {
       {"javascript:alert(1)", false},
       {"ftp://example.com/", false},
       {"https:example.com", false},
+      {"https:///path", false},
+      {"https://user@/path", false},
       {"", false},
+      // No white space or control character anywhere, even where a browser
+      // would drop or trim it.
+      {"https://corvane.example/a\nb", false},
+      {"https://corvane.example/a\tb", false},
+      {"https://corvane.example/a b", false},
+      {" https://corvane.example/", false},
+      {"https://corvane.example/\x7f", false},
+      {"https://corvane.example/\xc2\xa0", false},      // no-break space
+      {"https://corvane.example/\xe2\x80\xa8", false},  // line separator
+      {"https://corvane.example/\xc2\x85", false},      // next line
+      {"mailto:a@b.example\r\nBcc:c@d.example", false},
   };
   for (const auto& c : cases) EXPECT_EQ(opener_url_allowed(c.url), c.allowed) << c.url;
+  // What is opened is the URL as the parser writes it.
+  EXPECT_EQ(opener_url("HTTPS://corvane.example/a\"b\xc3\xa9"), "https://corvane.example/a%22b%C3%A9");
+  EXPECT_EQ(opener_url("tel:+15550100"), "tel:+15550100");
   EXPECT_EQ(opener_refusal("corvane://x", ""), "Not allowed to open url corvane://x");
   EXPECT_EQ(opener_refusal("file:///a", "firefox"), "Not allowed to open url file:///a with firefox");
 }

@@ -56,6 +56,25 @@ TEST(CommandLineUrlRule, BarInsideAnArgumentSplitsItAcrossTheHandover) {
   EXPECT_EQ(deep_link_from_args(received.args, kSchemes), std::nullopt);
 }
 
+// Only a sign-in link is handed on to the update installer.
+TEST(CommandLineUrlRule, SignInLinkIsTheOnlyArgumentForwarded) {
+  const std::pair<std::vector<std::string>, std::optional<std::string>> cases[] = {
+      {{"corvane", "corvane://auth?token=abc"}, "corvane://auth?token=abc"},
+      {{"corvane", "CORVANE://auth?token=a b\"c"}, "corvane://auth?token=a%20b%22c"},
+      {{"corvane", "corvane://auth"}, "corvane://auth"},
+      {{"corvane", "corvane://authX?token=abc"}, std::nullopt},
+      {{"corvane", "corvane://auth/x?token=abc"}, std::nullopt},
+      {{"corvane", "corvane://open?app=notes"}, std::nullopt},
+      {{"corvane", "corvane://auth?token=abc\\"}, std::nullopt},
+      {{"corvane", "q\" /S x"}, std::nullopt},
+      {{"corvane", "--flag"}, std::nullopt},
+      {{"corvane", "corvane://auth?token=abc", "/S"}, std::nullopt},
+      {{"corvane"}, std::nullopt},
+  };
+  for (const auto& [args, link] : cases)
+    EXPECT_EQ(sign_in_link_from_args(args, "corvane"), link) << (args.size() > 1 ? args[1] : "(none)");
+}
+
 TEST(DeepLinks, CurrentListIsReplacedOnlyByAcceptedUrls) {
   DeepLinks links{"corvane"};
   EXPECT_EQ(links.current(), std::nullopt);

@@ -104,7 +104,7 @@ TEST(DownloadConcurrency, SameTargetAndUninstallOfTheAppWaitTheirTurn) {
   fs::remove(ran);
   EXPECT_TRUE(download_and_run(sink, args));
   EXPECT_TRUE(appears_within_seconds(ran, 5));
-  EXPECT_EQ(uninstall_app("notes", std::nullopt), Result<bool>(false));
+  EXPECT_EQ(uninstall_app("notes", std::nullopt), Result<Uninstalled>(Uninstalled::FolderOnly));
   EXPECT_FALSE(fs::exists(home.apps() / "notes"));
 }
 

@@ -40,7 +40,9 @@ TEST_F(Download, ReportsEachChunkVerifiesAndStartsTheFile) {
   });
   server.start();
 
-  auto result = download_and_run(sink, args("/r/1", body));
+  DownloadOptions options;
+  options.token_origin = server.url("");
+  auto result = download_and_run(sink, args("/r/1", body), options);
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(*result, target().string());
   EXPECT_EQ(authorization, "Bearer tok-1");
@@ -146,6 +148,97 @@ TEST_F(Download, RedirectToAnotherHostDropsTheTokenAndOtherSchemesAreRefused) {
   ASSERT_FALSE(refused);
   EXPECT_THAT(refused.error(), HasSubstr("\"file\" not supported"));
   EXPECT_FALSE(fs::exists(target("other.sh")));
+}
+
+// The session token goes only to the service's own origin; a release stored
+// anywhere else is fetched without it, and a redirect from the service to
+// another origin drops it.
+TEST_F(Download, TheTokenGoesOnlyToTheServiceOrigin) {
+  const std::string body = marker_program();
+  LoopbackServer other_host("127.0.0.2");
+  LoopbackServer other_port;
+  std::vector<std::string> seen;
+  const auto record = [&](const std::string& who) {
+    return [&seen, &body, who](const httplib::Request& req, httplib::Response& res) {
+      seen.push_back(who + ":" + req.get_header_value("Authorization"));
+      res.set_content(body, "application/octet-stream");
+    };
+  };
+  server.http.Get("/files/notes.sh", record("service"));
+  server.http.Get("/away", [&](const httplib::Request& req, httplib::Response& res) {
+    seen.push_back("service:" + req.get_header_value("Authorization"));
+    res.set_redirect(other_host.url("/files/notes.sh"), 302);
+  });
+  other_host.http.Get("/files/notes.sh", record("other host"));
+  other_port.http.Get("/files/notes.sh", record("other port"));
+  server.start();
+  other_host.start();
+  other_port.start();
+
+  DownloadOptions options;
+  options.token_origin = server.url("");
+  const struct {
+    std::string url;
+    std::string service_origin;
+    std::vector<std::string> seen;
+  } cases[] = {
+      {server.url("/files/notes.sh"), server.url(""), {"service:Bearer tok-1"}},
+      {other_host.url("/files/notes.sh"), server.url(""), {"other host:"}},
+      {other_port.url("/files/notes.sh"), server.url(""), {"other port:"}},
+      {server.url("/away"), server.url(""), {"service:Bearer tok-1", "other host:"}},
+      // A plain-http service on a host that is not loopback gets no token either.
+      {server.url("/files/notes.sh"), "http://corvane.example", {"service:"}},
+  };
+  for (const auto& c : cases) {
+    seen.clear();
+    options.token_origin = c.service_origin;
+    DownloadArgs a{"notes", c.url, "tok-1", sha256_hex(body), "notes.sh"};
+    const auto result = download_and_run(sink, a, options);
+    ASSERT_TRUE(result) << c.url << ": " << result.error();
+    EXPECT_EQ(seen, c.seen) << c.url;
+  }
+}
+
+// run_file starts only a regular file in the apps folder, wherever ".." and
+// links lead; nothing else is started or made executable.
+TEST(RunFile, StartsOnlyAFileInTheAppsFolder) {
+  TempHome home;
+  const fs::path apps = home.apps();
+  const fs::path outside = home.root / "outside.sh";
+  fs::create_directories(apps / "notes" / "sub");
+  for (const fs::path& file : {apps / "notes" / "notes.sh", outside}) std::ofstream(file) << marker_program();
+  fs::create_symlink(outside, apps / "notes" / "link.sh");
+  fs::create_symlink(home.root, apps / "notes" / "up");
+  fs::create_symlink(apps / "notes" / "notes.sh", apps / "notes" / "same.sh");
+
+  const auto refused = [](const fs::path& path) {
+    return Result<void>(
+        fail("Cannot start " + path.string() + ": only files in the launcher's apps folder can be started"));
+  };
+  const struct {
+    fs::path path;
+    Result<void> expected;
+  } cases[] = {
+      {apps / "notes" / ".." / ".." / ".." / "outside.sh",
+       refused(apps / "notes" / ".." / ".." / ".." / "outside.sh")},
+      {apps / "notes" / "link.sh", refused(apps / "notes" / "link.sh")},
+      {apps / "notes" / "up" / "outside.sh", refused(apps / "notes" / "up" / "outside.sh")},
+      {outside, refused(outside)},
+      {"/bin/true", refused("/bin/true")},
+      {"notes/notes.sh", refused("notes/notes.sh")},
+      {apps, refused(apps)},
+      {apps / "notes" / "sub",
+       fail("Cannot start " + (apps / "notes" / "sub").string() + ": it is not a file")},
+      {apps / "notes" / "gone.sh", fail("No such file or directory (os error 2)")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run_file(c.path.string()), c.expected) << c.path;
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(fs::exists(outside.string() + ".ran")) << "nothing outside was started";
+  EXPECT_EQ(fs::status(outside).permissions() & fs::perms::owner_exec, fs::perms::none);
+
+  // A link inside the folder to a file inside it starts that file.
+  ASSERT_TRUE(run_file((apps / "notes" / "same.sh").string()));
+  EXPECT_TRUE(appears_within_seconds(apps / "notes" / "notes.sh.ran", 5));
 }
 
 TEST_F(Download, FailuresLeaveWhatTheirStepLeaves) {
@@ -274,7 +367,8 @@ TEST_F(Download, RefusesNamesThatAreNotOnePathComponentBeforeAnyRequest) {
 
 TEST(RunFile, StartsAProgramAndReportsTheSystemsTextForAMissingOne) {
   TempHome home;
-  const fs::path program = home.root / "app.sh";
+  const fs::path program = home.apps() / "notes" / "app.sh";
+  fs::create_directories(program.parent_path());
   std::ofstream(program) << marker_program();
   ASSERT_TRUE(run_file(program.string()));
   EXPECT_TRUE(appears_within_seconds(program.string() + ".ran", 5));
@@ -282,9 +376,10 @@ TEST(RunFile, StartsAProgramAndReportsTheSystemsTextForAMissingOne) {
   ASSERT_EQ(stat(program.c_str(), &info), 0);
   EXPECT_TRUE(info.st_mode & S_IXUSR);
 
-  EXPECT_EQ(run_file((home.root / "gone.sh").string()),
+  EXPECT_EQ(run_file((home.apps() / "notes" / "gone.sh").string()),
             Result<void>(fail("No such file or directory (os error 2)")));
-  EXPECT_EQ(run_file(""), Result<void>(fail("No such file or directory (os error 2)")));
+  EXPECT_EQ(run_file(""),
+            Result<void>(fail("Cannot start : only files in the launcher's apps folder can be started")));
 }
 
 }  // namespace

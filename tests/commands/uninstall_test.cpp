@@ -61,7 +61,7 @@ TEST(Uninstall, EndsTheAppsProgramsAndRemovesItsFolder) {
   const pid_t script = spawn(folder / "run.sh", {});
   const pid_t outsider = spawn("/bin/sleep", {"60"});
 
-  EXPECT_EQ(uninstall_app("notes", std::nullopt), Result<bool>(false));
+  EXPECT_EQ(uninstall_app("notes", std::nullopt), Result<Uninstalled>(Uninstalled::FolderOnly));
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_TRUE(fs::is_directory(home.apps())) << "only the app's own folder goes";
   EXPECT_EQ(ending_signal(binary), SIGKILL);
@@ -79,12 +79,13 @@ TEST(Uninstall, AnswersFalseWithoutARegisteredUninstaller) {
   for (const auto& name : names) {
     fs::create_directories(home.apps() / "notes");
     std::ofstream(home.apps() / "notes" / "notes.sh") << "x";
-    EXPECT_EQ(uninstall_app("notes", name), Result<bool>(false)) << name.value_or("(none)");
+    EXPECT_EQ(uninstall_app("notes", name), Result<Uninstalled>(Uninstalled::FolderOnly))
+        << name.value_or("(none)");
     EXPECT_FALSE(fs::exists(home.apps() / "notes"));
   }
   // An app that was never downloaded: nothing to do and nothing created.
   fs::remove_all(home.root / "data");
-  EXPECT_EQ(uninstall_app("never", "Never"), Result<bool>(false));
+  EXPECT_EQ(uninstall_app("never", "Never"), Result<Uninstalled>(Uninstalled::FolderOnly));
   EXPECT_FALSE(fs::exists(home.root / "data"));
 }
 
@@ -114,10 +115,10 @@ TEST(Uninstall, StartsTheRegisteredUninstallerWithoutWaitingForIt) {
     visit({"Notes 2.4.1", std::nullopt, command});
   };
 
-  EXPECT_EQ(uninstall_app("notes", "   ", entries), Result<bool>(false));
+  EXPECT_EQ(uninstall_app("notes", "   ", entries), Result<Uninstalled>(Uninstalled::FolderOnly));
   EXPECT_EQ(searches, 0) << "a blank name makes no search";
 
-  EXPECT_EQ(uninstall_app("notes", "notes", entries), Result<bool>(true));
+  EXPECT_EQ(uninstall_app("notes", "notes", entries), Result<Uninstalled>(Uninstalled::UninstallerStarted));
   EXPECT_FALSE(fs::exists(home.apps() / "notes"));
   EXPECT_FALSE(fs::exists(out));
   std::ofstream(release) << "";
@@ -126,6 +127,33 @@ TEST(Uninstall, StartsTheRegisteredUninstallerWithoutWaitingForIt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(corvane::testing::read_file(out), "ran 2\n") << "the command ran through the shell";
+}
+
+// Removing "Note" must never run NoteTaker Pro's uninstaller: entries that
+// only come close start nothing, and the page is told to ask the user.
+TEST(Uninstall, EntriesThatOnlyComeCloseStartNothing) {
+  TempHome home;
+  const fs::path ran = home.root / "ran.txt";
+  const std::string command = "echo ran > '" + ran.string() + "'";
+  const std::vector<platform::UninstallEntry> close = {
+      {"NoteTaker Pro", command, std::nullopt},
+      {"Note 1 (x86)", std::nullopt, command},
+      {"Note 1 (x64)", std::nullopt, command},
+  };
+  const UninstallEntrySource entries = [&](const platform::UninstallVisitor& visit) {
+    for (const auto& entry : close) visit(entry);
+  };
+  for (const char* name : {"Note", "note 1", "NoteTaker"}) {
+    fs::create_directories(home.apps() / "note");
+    const auto result = uninstall_app("note", name, entries);
+    EXPECT_EQ(result, Result<Uninstalled>(Uninstalled::ManualNeeded)) << name;
+    EXPECT_FALSE(fs::exists(home.apps() / "note")) << "the folder goes all the same";
+  }
+  EXPECT_EQ(uninstall_reply(Uninstalled::ManualNeeded), Json("manual_needed"));
+  EXPECT_EQ(uninstall_reply(Uninstalled::UninstallerStarted), Json(true));
+  EXPECT_EQ(uninstall_reply(Uninstalled::FolderOnly), Json(false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(fs::exists(ran)) << "no uninstaller was started";
 }
 
 // Sets or clears the immutable flag, which stops even the superuser from
@@ -156,7 +184,7 @@ TEST(Uninstall, AFolderThatCannotBeRemovedFailsAndStartsNoUninstaller) {
   };
   auto result = uninstall_app("notes", "Notes", entries);
   set_immutable(locked, false);
-  EXPECT_EQ(result, Result<bool>(fail("Operation not permitted (os error 1)")));
+  EXPECT_EQ(result, Result<Uninstalled>(fail("Operation not permitted (os error 1)")));
   EXPECT_EQ(searches, 0) << "no uninstaller is looked for or started";
   EXPECT_TRUE(fs::exists(locked));
 }

@@ -56,6 +56,43 @@ TEST(Policy, AuthorizationGoesOnlyToTheFirstOrigin) {
   EXPECT_EQ(names(headers_for(headers, std::nullopt, std::nullopt)), "Accept;");
 }
 
+TEST(Policy, TheTokenGoesOnlyToTheServiceOriginOverHttps) {
+  const struct {
+    std::string_view url;
+    std::string_view service;
+    bool carries;
+  } cases[] = {
+      {"https://corvane.example/files/a.exe", "https://corvane.example", true},
+      {"HTTPS://Corvane.Example:443/a?b#c", "https://corvane.example", true},
+      {"https://corvane.example:0443/a", "https://corvane.example", true},
+      {"https://corvane.example:8443/a", "https://corvane.example", false},
+      {"http://corvane.example/a", "https://corvane.example", false},
+      {"https://cdn.example/a", "https://corvane.example", false},
+      {"https://corvane.example.evil.example/a", "https://corvane.example", false},
+      {"https://corvane.example@evil.example/a", "https://corvane.example", false},
+      {"https://user@corvane.example/a", "https://corvane.example", false},
+      {"https://corvane.example\\@evil.example/a", "https://corvane.example", false},
+      {"https://corvane%2eexample/a", "https://corvane.example", false},
+      {"https://corvane.example/a b", "https://corvane.example", false},
+      {"https://corvane.example/a\nb", "https://corvane.example", false},
+      {"https:corvane.example/a", "https://corvane.example", false},
+      {"ftp://corvane.example/a", "ftp://corvane.example", false},
+      {"not a url", "https://corvane.example", false},
+      // Plain http only where the service itself is plain http on loopback.
+      {"http://127.0.0.1:8787/files/a", "http://127.0.0.1:8787", true},
+      {"http://127.0.0.1:8788/files/a", "http://127.0.0.1:8787", false},
+      {"http://127.0.0.2:8787/files/a", "http://127.0.0.1:8787", false},
+      {"http://localhost:8787/files/a", "http://127.0.0.1:8787", false},
+      {"http://localhost:8787/files/a", "http://localhost:8787", true},
+      {"http://[::1]:8787/files/a", "http://[::1]:8787", true},
+      {"http://corvane.example/a", "http://corvane.example", false},
+      {"http://127.0.0.1.evil.example/a", "http://127.0.0.1.evil.example", false},
+      {"https://127.0.0.1:8787/a", "http://127.0.0.1:8787", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(may_carry_token(c.url, c.service), c.carries) << c.url << " / " << c.service;
+}
+
 TEST(Policy, HeaderValuesCannotAddHeaders) {
   EXPECT_TRUE(check_headers({{"Authorization", "Bearer t"}}));
   for (const std::string& bad :

@@ -26,6 +26,7 @@
 #include "update/check.h"
 #include "update/download.h"
 #include "update/installer_kind.h"
+#include "update/signed_version.h"
 
 namespace corvane::update {
 namespace {
@@ -113,6 +114,13 @@ TEST_F(ReleaseOutput, AnOlderLauncherFindsDownloadsAndVerifiesTheInstaller) {
   const auto verified = crypto::minisign::verify_base64(
       env("CORVANE_RELEASE_PUBKEY"), update.download.signature, downloaded->bytes, downloaded->blake2b512);
   EXPECT_TRUE(verified) << verified.error();
+  // The signature vouches for the release's version, so it cannot be offered
+  // again as a newer one.
+  const auto signature = crypto::minisign::decode_signature(update.download.signature);
+  ASSERT_TRUE(signature) << signature.error();
+  const auto signed_as = signed_version(signature->trusted_comment);
+  ASSERT_TRUE(signed_as && *signed_as) << signature->trusted_comment;
+  EXPECT_EQ((*signed_as)->to_string(), version_);
   // The signature file beside the installer is the one the manifest carries.
   const auto carried = crypto::base64_decode(update.download.signature);
   ASSERT_TRUE(carried) << carried.error();

@@ -48,17 +48,20 @@ class UpdaterTest : public ::testing::Test {
   }
   void TearDown() override { unsetenv("TMPDIR"); }
 
-  // Publishes `content` as the 0.5.0 release for this build, signed by `signer`.
-  void publish(const std::string& name, const std::string& content, const MinisignKey& signer) {
+  // Publishes `content` as the 0.5.0 release for this build, signed by
+  // `signer` with the trusted comment that scripts/release writes.
+  void publish(const std::string& name, const std::string& content, const MinisignKey& signer,
+               const std::string& trusted_comment = "file:update.run\tversion:0.5.0") {
     corvane::testing::write_bytes(work_ / name, content);
     const std::string key = platform_keys(current_build_identity()).back();
-    manifest_ = {
-        {"version", "v0.5.0"},
-        {"notes", "Faster installs"},
-        {"pub_date", "2025-01-05T12:00:00Z"},
-        {"minimumVersion", "0.3.0"},
-        {"platforms",
-         {{key, {{"url", server_.url("/files/" + name)}, {"signature", signer.sign(work_ / name)}}}}}};
+    manifest_ = {{"version", "v0.5.0"},
+                 {"notes", "Faster installs"},
+                 {"pub_date", "2025-01-05T12:00:00Z"},
+                 {"minimumVersion", "0.3.0"},
+                 {"platforms",
+                  {{key,
+                    {{"url", server_.url("/files/" + name)},
+                     {"signature", signer.sign(work_ / name, false, trusted_comment)}}}}}};
   }
 
   std::unique_ptr<Updater> make_updater(std::function<void()> before_exit = {}) {
@@ -151,6 +154,15 @@ TEST_F(UpdaterTest, RefusedDownloadsLeaveTheLauncherRunningAndTheDiskUntouched) 
        "The signature verification failed"},
       {"other key", [&] { publish("update.run", kInstallerScript, other); },
        "The signature was created with a different key than the one provided"},
+      // An older release, validly signed, offered again under a new version.
+      {"replayed release",
+       [&] { publish("update.run", kInstallerScript, key_, "file:update.run\tversion:0.3.0"); },
+       "The signature is for version 0.3.0, but the update offers version 0.5.0"},
+      {"replayed release signed in the earlier form",
+       [&] { publish("update.run", kInstallerScript, key_, "corvane 0.3.0 Corvane-0.3.0-setup.exe"); },
+       "The signature is for version 0.3.0, but the update offers version 0.5.0"},
+      {"two versions", [&] { publish("update.run", kInstallerScript, key_, "version:0.5.0 version:0.3.0"); },
+       "The signature names more than one version"},
       {"unknown bytes", [&] { publish("update.bin", "%PDF-1.7", key_); }, "invalid updater binary format"},
       // The Windows installers are signed and valid, but cannot be started on Linux.
       {"windows installer", [&] { publish("update.exe", "MZ\x90", key_); }, "invalid updater binary format"},

@@ -237,16 +237,19 @@ TEST(Commands, UninstallEndsTheAppRemovesItsFolderAndStartsTheFoundUninstaller) 
                  L"\"" + tool.wstring() + L"\" /uninstall", L"/f"}),
             0);
 
-  // The prefix rule: a longer name than the display name finds nothing.
+  // The name, or the name with a version suffix; a longer name than the
+  // display name, or one the display name merely begins with, finds nothing.
   EXPECT_FALSE(find_uninstall_command("CorvaneWinTest Notes 2.4.1 Pro"));
-  EXPECT_EQ(find_uninstall_command("corvanewintest notes 2"),
+  EXPECT_FALSE(find_uninstall_command("corvanewintest notes 2"));
+  EXPECT_FALSE(find_uninstall_command("corvanewintest note"));
+  EXPECT_EQ(find_uninstall_command("corvanewintest notes"),
             "\"" + platform::win::narrow(tool.wstring()) + "\" /uninstall");
 
   const auto record = uninstaller.path() / "uninstalled.txt";
   SetEnvironmentVariableW(L"CORVANE_RECORD", record.c_str());
-  const auto started = uninstall_app(folder.slug(), "corvanewintest notes 2");
+  const auto started = uninstall_app(folder.slug(), "corvanewintest notes");
   ASSERT_TRUE(started) << started.error();
-  EXPECT_TRUE(*started);
+  EXPECT_EQ(*started, Uninstalled::UninstallerStarted);
   EXPECT_FALSE(test::process_running(L"WinTestNotes.EXE"));
   EXPECT_FALSE(std::filesystem::exists(folder.path()));
   EXPECT_TRUE(
@@ -256,5 +259,6 @@ TEST(Commands, UninstallEndsTheAppRemovesItsFolderAndStartsTheFoundUninstaller) 
   reg({L"delete", hklm, L"/f"});
 
   // Nothing left to find: no folder, no entry.
-  EXPECT_EQ(uninstall_app(folder.slug(), "CorvaneWinTest Notes"), false);
+  EXPECT_EQ(uninstall_app(folder.slug(), "CorvaneWinTest Notes"),
+            Result<Uninstalled>(Uninstalled::FolderOnly));
 }

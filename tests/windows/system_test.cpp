@@ -204,16 +204,15 @@ TEST(ShellOpen, UpdaterCommandLineWithStartupArgumentsReachesTheInstaller) {
   const auto installer = folder.path() / "Corvane-0.5.0-installer.exe";
   std::filesystem::copy_file(test::program_folder() / "recorder.exe", installer);
   const auto record = folder.path() / "record.txt";
-  const std::vector<std::string> startup{"C:\\My Files\\", "corvane://auth?token=a"};
+  const std::vector<std::string> startup{"q\" /S x", "corvane://auth?token=a"};
   const auto parameters = update::nsis_parameters(update::InstallMode::Passive, startup, {}, true);
   SetEnvironmentVariableW(L"CORVANE_RECORD", record.c_str());
   const auto started = platform::start_installer({installer, {}, update::join_parameters(parameters)});
   SetEnvironmentVariableW(L"CORVANE_RECORD", nullptr);
   ASSERT_TRUE(started) << started.error();
   ASSERT_TRUE(test::wait_until([&] { return !test::read_file(record).empty(); }));
-  EXPECT_EQ(test::read_file(record),
-            "\"" + platform::win::narrow(installer.wstring()) +
-                "\" /P /R /UPDATE /ARGS \"C:\\My Files\\\\\" \"corvane://auth?token=a\"\n");
+  EXPECT_EQ(test::read_file(record), "\"" + platform::win::narrow(installer.wstring()) +
+                                         "\" /P /R /UPDATE /ARGS \"corvane://auth?token=a\"\n");
 }
 
 TEST(ShellOpen, MsiexecLivesInSystemRoot) {

@@ -1,7 +1,9 @@
 // Opening with the desktop's default handler goes through xdg-open, started
-// with an argument vector (never a shell) and reaped by GLib.
+// with an argument vector (never a shell) and reaped by GLib. Revealing an
+// item asks the file manager over D-Bus, without waiting for its answer.
 #include "platform/opener.h"
 
+#include <gio/gio.h>
 #include <glib.h>
 
 #include <memory>
@@ -27,6 +29,45 @@ Result<void> open_with_default_handler(const std::string& target) {
     std::unique_ptr<GError, decltype(&g_error_free)> owned(error, &g_error_free);
     return fail(owned->message);
   }
+  return {};
+}
+
+namespace {
+
+// The file manager's answer, on the main loop: where none answered (no
+// FileManager1 service, or it failed), the containing folder is opened.
+void after_show_items(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<gchar, decltype(&g_free)> folder(static_cast<gchar*>(data), &g_free);
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+  if (reply != nullptr) {
+    g_variant_unref(reply);
+    return;
+  }
+  g_error_free(error);
+  (void)open_with_default_handler(folder.get());  // nothing is left to report the failure to
+}
+
+}  // namespace
+
+Result<void> reveal_in_file_manager(const std::filesystem::path& item) {
+  GError* error = nullptr;
+  std::unique_ptr<gchar, decltype(&g_free)> uri(g_filename_to_uri(item.c_str(), nullptr, &error), &g_free);
+  if (!uri) {
+    std::unique_ptr<GError, decltype(&g_error_free)> owned(error, &g_error_free);
+    return fail(owned->message);
+  }
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (bus == nullptr) {
+    g_error_free(error);
+    return open_with_default_handler(item.parent_path().string());
+  }
+  const gchar* uris[] = {uri.get(), nullptr};
+  g_dbus_connection_call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                         "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""),
+                         nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, after_show_items,
+                         g_strdup(item.parent_path().c_str()));
+  g_object_unref(bus);
   return {};
 }
 

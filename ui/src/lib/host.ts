@@ -85,8 +85,12 @@ export const partialDownload = (slug: string) => invoke<PartialDownload | null>(
 
 export const runFile = (path: string) => invoke<null>('run_file', { path });
 
+// true: the app's registered uninstaller was started; 'manual_needed':
+// registered programs came close to the name but none was clearly the app's.
+export type UninstallReply = boolean | 'manual_needed';
+
 export const uninstallApp = (slug: string, name: string | null) =>
-  invoke<boolean>('uninstall_app', { slug, name });
+  invoke<UninstallReply>('uninstall_app', { slug, name });
 
 export const saveSharedAuth = (token: string) => invoke<null>('save_shared_auth', { token });
 

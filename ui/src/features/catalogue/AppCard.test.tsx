@@ -117,6 +117,7 @@ describe('AppCard', () => {
     [true, path, 'Windows uninstaller opened — follow it to finish removal.'],
     [false, '/apps/notes/NotesSetup.exe', "Removed from Corvane. If it's still in Windows, remove it via Settings → Apps."],
     [false, path, null],
+    ['manual_needed', path, "Removed from Corvane. If it's still in Windows, remove it via Settings → Apps."],
   ])('uninstalls after confirmation (uninstaller found: %s, path %s)', async (found, recordPath, info) => {
     const { host, user, card } = setup({ version: '2.0.0', path: recordPath });
     host.reply('uninstall_app', found);

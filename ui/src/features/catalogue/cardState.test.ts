@@ -58,6 +58,10 @@ describe('uninstall outcome without a registered uninstaller', () => {
   it('reports the Windows uninstaller whenever the host started one', () => {
     expect(uninstallOutcome(true, '/apps/notes/setup.msi')).toBe('windows_uninstaller');
   });
+
+  it('asks for a manual removal whenever the host found only unclear matches', () => {
+    expect(uninstallOutcome('manual_needed', '/apps/notes/notes.exe')).toBe('manual_needed');
+  });
 });
 
 describe('install records', () => {

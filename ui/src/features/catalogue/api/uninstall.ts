@@ -1,4 +1,4 @@
-import { uninstallApp } from '../../../lib/host';
+import { uninstallApp, type UninstallReply } from '../../../lib/host';
 import { readInstallRecord, removeInstallRecord } from '../installRecord';
 
 export type RemoveOutcome = 'windows_uninstaller' | 'manual_needed' | 'removed';
@@ -7,8 +7,10 @@ export type RemoveOutcome = 'windows_uninstaller' | 'manual_needed' | 'removed';
 // in Windows even after its folder is gone.
 const installerPath = /setup|install|\.msi$/i;
 
-export function uninstallOutcome(uninstallerStarted: boolean, recordPath: string): RemoveOutcome {
-  if (uninstallerStarted) return 'windows_uninstaller';
+export function uninstallOutcome(reply: UninstallReply, recordPath: string): RemoveOutcome {
+  if (reply === true) return 'windows_uninstaller';
+  // The host never guesses between programs of similar names.
+  if (reply === 'manual_needed') return 'manual_needed';
   return installerPath.test(recordPath) ? 'manual_needed' : 'removed';
 }
 
@@ -16,7 +18,8 @@ export function uninstallOutcome(uninstallerStarted: boolean, recordPath: string
 // installed and can be uninstalled again.
 export async function removeApp(slug: string, name: string): Promise<RemoveOutcome> {
   const record = readInstallRecord(slug);
-  const started = await uninstallApp(slug, name);
+  const reply = await uninstallApp(slug, name);
   removeInstallRecord(slug);
-  return uninstallOutcome(started === true, record?.path ?? '');
+  // Any other answer counts as no uninstaller started.
+  return uninstallOutcome(reply === true || reply === 'manual_needed' ? reply : false, record?.path ?? '');
 }
