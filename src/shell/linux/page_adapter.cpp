@@ -68,6 +68,11 @@ void answer(WebKitURISchemeRequest* request, gpointer data) {
   webkit_uri_scheme_response_set_content_type(reply.get(), response.content_type.c_str());
   webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status),
                                         std::string(response.reason()).c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", response.content_type.c_str());
+  for (const auto& [name, value] : response.headers)
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  webkit_uri_scheme_response_set_http_headers(reply.get(), headers);  // takes them over
   webkit_uri_scheme_request_finish_with_response(request, reply.get());
 }
 
