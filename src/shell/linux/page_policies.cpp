@@ -65,14 +65,6 @@ void apply_page_policies(WebKitWebView* view) {
                      return TRUE;
                    }),
                    nullptr);
-  // Asked whether a permission is granted (navigator.permissions.query), the
-  // answer is the one a request would get.
-  g_signal_connect(view, "query-permission-state",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitPermissionStateQuery* query, gpointer) -> gboolean {
-                     webkit_permission_state_query_finish(query, WEBKIT_PERMISSION_STATE_DENIED);
-                     return TRUE;
-                   }),
-                   nullptr);
   g_signal_connect(webkit_web_view_get_context(view), "download-started",
                    G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
                      webkit_download_cancel(download);
