@@ -15,4 +15,12 @@ std::string link_click_script() {
   return "(() => {\n" + std::string(page_scripts::kLinkClick) + "\ninstallLinkClicks();\n})();\n";
 }
 
+std::string page_relay_transport() {
+  return "(() => {\n" + std::string(page_scripts::kWorldRelay) + "\nreturn pageRelayTransport();\n})()";
+}
+
+std::string host_relay_script() {
+  return "(() => {\n" + std::string(page_scripts::kWorldRelay) + "\ninstallHostRelay();\n})();\n";
+}
+
 }  // namespace corvane::bridge

@@ -17,4 +17,12 @@ std::string shim_script(std::string_view transport);
 // (ui/src/bridge/linkClick.js).
 std::string link_click_script();
 
+// The two halves of a web view's way to a message handler that lives in a
+// script world of the host's own, away from every frame's scripts
+// (ui/src/bridge/worldRelay.js): a transport expression for shim_script(),
+// run in the page's world, and the script that relays its calls to the
+// handler "corvane", run in the host's world of the top frame.
+std::string page_relay_transport();
+std::string host_relay_script();
+
 }  // namespace corvane::bridge

@@ -4,7 +4,7 @@
 // asks this one rule, so the window behaves the same on each platform: the
 // first loss reloads the page; a second loss within a minute of the one
 // before shows the plain failure page from the embedded files, whose Reload
-// button is the user's to press. A window is never left looking alive while
+// link is the user's to follow. A window is never left looking alive while
 // nothing behind it answers.
 #include <chrono>
 #include <optional>
@@ -13,8 +13,9 @@
 
 namespace corvane::shell {
 
-// The failure page among the embedded files, and its texts.
+// The failure page among the embedded files, its style sheet, and its texts.
 inline constexpr std::string_view kFailurePagePath = "/window-stopped.html";
+inline constexpr std::string_view kFailureStylePath = "/window-stopped.css";
 inline constexpr std::string_view kFailureHeading = "Corvane's window stopped working.";
 inline constexpr std::string_view kFailureReloadLabel = "Reload";
 

@@ -19,12 +19,10 @@ struct GObjectUnref {
 template <class T>
 using GObjectPtr = std::unique_ptr<T, GObjectUnref<T>>;
 
-// WebKit's script message handler answers a posted call with a promise of the
-// reply's text.
-constexpr std::string_view kTransport = R"JS((() => {
-  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.corvane;
-  return handler ? (text) => handler.postMessage(text) : null;
-})())JS";
+// The script world that holds the message handler "corvane". No script of
+// the page or of any frame runs in it, only the relay the host injects into
+// the own page's top frame (ui/src/bridge/worldRelay.js).
+constexpr const char* kHostWorld = "corvane-host";
 
 // One call's way back to the page: WebKit's reply object and the call's
 // JavaScript context, held until the reply is sent or dropped (the page that
@@ -70,6 +68,11 @@ void answer(WebKitURISchemeRequest* request, gpointer data) {
   webkit_uri_scheme_response_set_content_type(reply.get(), response.content_type.c_str());
   webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status),
                                         std::string(response.reason()).c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", response.content_type.c_str());
+  for (const auto& [name, value] : response.headers)
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  webkit_uri_scheme_response_set_http_headers(reply.get(), headers);  // takes them over
   webkit_uri_scheme_request_finish_with_response(request, reply.get());
 }
 
@@ -88,15 +91,21 @@ void register_page_scheme(WebKitWebContext* context, const app::assets::Table* t
 void add_page_scripts(WebKitUserContentManager* manager) {
   const std::string own_pages = page_url("/*");
   const char* allow[] = {own_pages.c_str(), nullptr};
-  for (const std::string& code :
-       {bridge::shim_script(kTransport), std::string(bridge::link_click_script())}) {
+  // `world` null: the page's own script world.
+  const auto add = [&](const std::string& code, const char* world) {
+    constexpr auto frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
+    constexpr auto time = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
     WebKitUserScript* script =
-        webkit_user_script_new(code.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+        world != nullptr ? webkit_user_script_new_for_world(code.c_str(), frames, time, world, allow, nullptr)
+                         : webkit_user_script_new(code.c_str(), frames, time, allow, nullptr);
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
-  }
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "corvane", nullptr);
+  };
+  // The relay first, so that it listens before the page's first call.
+  add(bridge::host_relay_script(), kHostWorld);
+  add(bridge::shim_script(bridge::page_relay_transport()), nullptr);
+  add(std::string(bridge::link_click_script()), nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "corvane", kHostWorld);
 }
 
 void receive_message(bridge::Host& host, WebKitWebView* view, JSCValue* value,

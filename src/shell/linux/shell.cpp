@@ -12,6 +12,8 @@
 
 #include "core/build_config.h"
 #include "shell/linux/page_adapter.h"
+#include "shell/linux/page_policies.h"
+#include "shell/linux/private_folder.h"
 #include "shell/page_origin.h"
 #include "shell/page_recovery.h"
 #include "shell/web_view_folders.h"
@@ -113,6 +115,9 @@ class GtkShell final : public Shell {
 
 Result<WebKitWebContext*> GtkShell::create_context() {
   const WebViewFolders folders = TRY(web_view_folders(options_.identifier));
+  // Made private before the web view writes anything into them.
+  TRY(make_private_folder(folders.data));
+  TRY(make_private_folder(folders.cache));
   const std::string data = folders.data.string();
   const std::string cache = folders.cache.string();
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
@@ -221,6 +226,7 @@ Result<void> GtkShell::create_window() {
       view, "create",
       G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* { return nullptr; }),
       nullptr);
+  apply_page_policies(view_);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window_), std::string(cfg.title).c_str());

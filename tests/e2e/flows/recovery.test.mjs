@@ -218,7 +218,7 @@ test('a second death within a minute shows the failure page, and Reload brings t
     await launcher.screenshot('recovery-4-failure-page');
     assert.match(launcher.log, /ended \(it crashed or was killed\) for the second time within a minute; showing the failure page/);
 
-    await launcher.click('Reload');
+    await launcher.click('Reload', 'a');
     await launcher.waitText('All apps');
     await launcher.waitText('Quill Notes');
     await launcher.screenshot('recovery-5-reloaded');
