@@ -61,15 +61,29 @@ it('starts offline from the kept catalogue, opens installed apps, and clears the
   await userEvent.click(within(card('Tempo Timer')).getByRole('button', { name: 'Open' }));
   expect(calls('run_file').map((c) => c.args)).toEqual([{ path: '/apps/tempo/tempo.sh' }]);
 
-  // The network returns: the catalogue and the update check are read again
-  // without a restart, and the banner goes.
+  // The network returns: the catalogue, the update check and the session are
+  // asked again without a restart, and the banner goes.
   const checksBefore = calls('updater.check').length;
+  const sessionChecks = () => service.requests.filter((r) => r.path === '/api/auth/me').length;
+  const sessionChecksBefore = sessionChecks();
   service.setOutage({});
   act(() => void window.dispatchEvent(new Event('online')));
   await waitFor(() => expect(screen.queryByText(/^Offline since/)).toBeNull());
   await waitFor(() => expect(calls('updater.check').length).toBeGreaterThan(checksBefore));
+  await waitFor(() => expect(sessionChecks()).toBeGreaterThan(sessionChecksBefore));
   await go('Discover');
   expect(within(card('Quill Notes')).getByRole('button', { name: 'Install' })).not.toHaveAttribute('aria-disabled');
+});
+
+it('gives the focus to the heading when Try again goes with the banner', async () => {
+  (await launch('Quill Notes')).unmount();
+  service.setOutage({ drop: true });
+  await launch('Quill Notes');
+  await screen.findByText(/^Offline since/);
+  service.setOutage({});
+  await userEvent.click(screen.getByRole('button', { name: 'Try again' }));
+  await waitFor(() => expect(screen.queryByText(/^Offline since/)).toBeNull());
+  expect(screen.getByRole('heading', { name: 'All apps' })).toHaveFocus();
 });
 
 it('lists an installed app the catalogue withdrew, with Open and Uninstall, online and offline', async () => {

@@ -1,3 +1,5 @@
+import { useLayoutEffect, useRef } from 'react';
+
 import { Button } from '../../components/Button';
 import { formatMoment } from '../../lib/format';
 import type { Outage } from './useCatalogue';
@@ -13,6 +15,15 @@ export interface OfflineBannerProps {
 // before the banner's text, so that the change is announced.
 export function OfflineBanner({ outage, onRetry }: OfflineBannerProps) {
   const since = outage ? formatMoment(outage.since) : '';
+  // When the service answers, Try again goes with the banner; if it had the
+  // focus, the page's heading takes it rather than the body.
+  const retryFocused = useRef(false);
+  useLayoutEffect(() => {
+    if (outage || !retryFocused.current) return;
+    retryFocused.current = false;
+    if (document.activeElement && document.activeElement !== document.body) return;
+    document.querySelector<HTMLElement>('main h1')?.focus();
+  }, [outage]);
   return (
     <div className={outage ? 'offline-banner' : undefined}>
       <div role="status" className="offline-text">
@@ -29,7 +40,14 @@ export function OfflineBanner({ outage, onRetry }: OfflineBannerProps) {
         )}
       </div>
       {outage && (
-        <Button compact variant="secondary" className="offline-retry" onClick={onRetry}>
+        <Button
+          compact
+          variant="secondary"
+          className="offline-retry"
+          onClick={onRetry}
+          onFocus={() => (retryFocused.current = true)}
+          onBlur={() => (retryFocused.current = false)}
+        >
           Try again
         </Button>
       )}
