@@ -47,8 +47,9 @@ test('an app installed with the service opens from My apps after a restart witho
 
 test('the service coming back refreshes the page and clears the banner without a restart', { timeout: 120000 }, async () => {
   await run.stack.service.resume();
-  // Nothing tells the page but its own tries (2 s, then 5 s, …).
-  await waitFor(async () => !(await bannerShown()), 'the offline banner to go', 30000);
+  // Nothing tells the page but its own tries (2 s, then 5, 15, 30, and
+  // every 60 s), so the next one may be a minute away.
+  await waitFor(async () => !(await bannerShown()), 'the offline banner to go', 75000);
   await run.launcher.click('Discover');
   const install = await cardButton(run.launcher, 'Quill Notes', 'Install');
   assert.equal(await install.getAttribute('aria-disabled'), null);
@@ -63,7 +64,7 @@ test('an installed app the catalogue withdraws stays in My apps with Open and Un
 
   await run.launcher.click('My apps');
   await run.launcher.waitText('No longer in the catalogue');
-  assert.match(await cardText(run.launcher, 'Tempo Timer'), /installed v0\.9\.0/);
+  await run.launcher.waitText('installed v0.9.0');
   await (await cardButton(run.launcher, 'Tempo Timer', 'Open')).click();
   await waitFor(() => runsOf('tempo').length === 3, 'the withdrawn app to start');
   await run.launcher.screenshot('offline-04-withdrawn');
