@@ -56,6 +56,7 @@ export interface DemoService {
   reset(): void;
   setAppsMode(mode?: AppsMode): void;
   setOutage(outage?: { status?: number | null; drop?: boolean }): void;
+  withdrawApp(app: { slug: string; withdrawn?: boolean }): void;
   publishAppRelease(release: {
     slug: string;
     version: string;
@@ -70,6 +71,10 @@ export interface DemoService {
   publishLauncherRelease(release: LauncherRelease): Promise<Record<string, unknown>>;
   clearLauncherRelease(): void;
   setChangelog(changelog?: { entries?: unknown; status?: number; body?: string | null }): void;
+  // Stops listening with its state kept (connections refused), and listens
+  // again on the same port.
+  pause(): Promise<void>;
+  resume(): Promise<void>;
   issueToken(email?: string): string;
   close(): Promise<void>;
 }

@@ -203,6 +203,15 @@ export async function startService({ port = 8787, testControls = false, updateKe
     setOutage({ status = null, drop = false } = {}) {
       state.outage = { status, drop };
     },
+    // Takes the app with this slug out of the catalogue, or with
+    // withdrawn false puts it back.
+    withdrawApp({ slug, withdrawn = true } = {}) {
+      try {
+        state.catalogue.withdraw(String(slug), !!withdrawn);
+      } catch (err) {
+        throw new BadRequest(err.message);
+      }
+    },
     publishAppRelease(release) {
       try {
         return state.catalogue.publish(release);
@@ -224,6 +233,21 @@ export async function startService({ port = 8787, testControls = false, updateKe
     // show a broken answer); status: the status it is served with.
     setChangelog({ entries = null, status = 200, body = null } = {}) {
       state.changelog = { entries, status, body };
+    },
+    // Stops listening, its state kept: connections are refused as when the
+    // service is down, until resume() listens again on the same port.
+    pause() {
+      server.closeAllConnections();
+      return new Promise((resolve) => server.close(() => resolve()));
+    },
+    resume() {
+      return new Promise((resolve, reject) => {
+        server.once('error', reject);
+        server.listen(service.port, HOST, () => {
+          server.off('error', reject);
+          resolve();
+        });
+      });
     },
     issueToken(email = DEMO_EMAIL) {
       const account = state.accounts.accountByEmail(email);

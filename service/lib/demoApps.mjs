@@ -39,6 +39,10 @@ const SLUG_SHAPE = /^[a-z0-9][a-z0-9-]*$/;
 
 export class Catalogue {
   #apps = [];
+  // Slugs of apps taken out of the catalogue: neither listed nor offered for
+  // download, as when a publisher withdraws an app. Their files stay served,
+  // so that a download already under way can end.
+  #withdrawn = new Set();
   // Every file ever published, by download path, so that an older release's
   // address keeps working after a newer one is published.
   #files = new Map();
@@ -88,8 +92,15 @@ export class Catalogue {
     return this.release(slug, platform, channel);
   }
 
+  // Takes an app out of the catalogue (withdrawn true) or puts it back.
+  withdraw(slug, withdrawn = true) {
+    if (!this.#apps.some((a) => a.slug === slug)) throw new Error(`No app with slug ${slug}`);
+    if (withdrawn) this.#withdrawn.add(slug);
+    else this.#withdrawn.delete(slug);
+  }
+
   list(origin) {
-    return this.#apps.map((app) => ({
+    return this.#apps.filter((app) => !this.#withdrawn.has(app.slug)).map((app) => ({
       id: app.id,
       slug: app.slug,
       name: app.name,
@@ -99,6 +110,7 @@ export class Catalogue {
   }
 
   release(slug, platform, channel) {
+    if (this.#withdrawn.has(slug)) return null;
     const app = this.#apps.find((a) => a.slug === slug);
     return app?.releases.get(`${platform}/${channel}`) ?? null;
   }

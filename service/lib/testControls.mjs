@@ -34,6 +34,9 @@ export async function handleTestControl(req, res, path, service) {
     case '/__test/outage':
       service.setOutage(body);
       return sendJson(res, 200, { ok: true });
+    case '/__test/withdraw':
+      service.withdrawApp(body);
+      return sendJson(res, 200, { ok: true });
     case '/__test/app-release':
       return sendJson(res, 200, service.publishAppRelease(body));
     case '/__test/launcher-release': {

@@ -291,6 +291,26 @@ describe('demo service', () => {
     assert.equal((await call(service, '/api/apps')).status, 200);
     service.reset();
   });
+
+  test('withdraws an app from the catalogue and its releases on request, and puts it back', async () => {
+    const slugs = async () => (await call(service, '/api/apps')).json.apps.map((a) => a.slug);
+    await call(service, '/__test/withdraw', { method: 'POST', body: { slug: 'tempo' } });
+    assert.equal((await slugs()).includes('tempo'), false);
+    assert.equal((await call(service, '/api/apps/tempo/latest')).status, 404);
+    assert.equal((await call(service, '/__test/withdraw', { method: 'POST', body: { slug: 'nope' } })).status, 400);
+    await call(service, '/__test/withdraw', { method: 'POST', body: { slug: 'tempo', withdrawn: false } });
+    assert.ok((await slugs()).includes('tempo'));
+    assert.equal((await call(service, '/api/apps/tempo/latest')).status, 200);
+    service.reset();
+  });
+
+  test('pauses, refusing connections, and resumes on the same port with its state', async () => {
+    const token = service.issueToken();
+    await service.pause();
+    await assert.rejects(call(service, '/api/auth/me', { token }));
+    await service.resume();
+    assert.equal((await call(service, '/api/auth/me', { token })).status, 200);
+  });
 });
 
 test('keeps the test controls closed unless asked', async () => {

@@ -22,6 +22,9 @@ export interface RequestOptions {
   // The token to send in place of the one held (to check a token before it
   // is stored).
   token?: string;
+  // Gives up after this many milliseconds without an answer: a network that
+  // swallows packets would otherwise keep the caller waiting for minutes.
+  timeoutMs?: number;
 }
 
 // What the service answered to a request: its status, and the token the
@@ -46,10 +49,16 @@ export function watchAnswers(watcher: (answer: ServiceAnswer) => void): () => vo
 // follow for whoever needs the detail.
 export const UNREACHABLE = 'The Corvane service could not be reached.';
 
-function unreachableText(failure: unknown): string {
-  const detail = failure instanceof Error ? failure.message.trim() : '';
-  return detail ? `${UNREACHABLE} (${detail})` : UNREACHABLE;
+// A request that got no answer at all, told apart from a refusal by its type
+// (the page then works from what it kept, instead of showing an error).
+export class UnreachableError extends Error {
+  constructor(detail: string) {
+    super(detail ? `${UNREACHABLE} (${detail})` : UNREACHABLE);
+    this.name = 'UnreachableError';
+  }
 }
+
+const failureDetail = (failure: unknown) => (failure instanceof Error ? failure.message.trim() : '');
 
 export type ResponseRecord = Record<string, unknown>;
 
@@ -76,6 +85,15 @@ export async function apiRequest<T = ResponseRecord>(path: string, options: Requ
   if (token) headers.set('Authorization', `Bearer ${token}`);
   for (const [name, value] of Object.entries(options.headers ?? {})) headers.set(name, value);
 
+  const abort = new AbortController();
+  let timedOut = false;
+  const timer =
+    options.timeoutMs === undefined
+      ? undefined
+      : setTimeout(() => {
+          timedOut = true;
+          abort.abort();
+        }, options.timeoutMs);
   let response: Response;
   let text: string;
   try {
@@ -84,10 +102,14 @@ export async function apiRequest<T = ResponseRecord>(path: string, options: Requ
       body: options.body,
       headers,
       credentials: 'omit',
+      signal: abort.signal,
     });
     text = await response.text();
   } catch (failure) {
-    throw new Error(unreachableText(failure));
+    const seconds = Math.round((options.timeoutMs ?? 0) / 1000);
+    throw new UnreachableError(timedOut ? `No answer within ${seconds} seconds` : failureDetail(failure));
+  } finally {
+    clearTimeout(timer);
   }
   const record = parseRecord(text);
   for (const watcher of [...answerWatchers]) watcher({ status: response.status, token: token || null });

@@ -16,6 +16,16 @@ const activityTime = () =>
     hour12: true,
   });
 
+const momentOfDay = () =>
+  new Intl.DateTimeFormat('en-US', {
+    month: 'short',
+    day: 'numeric',
+    year: 'numeric',
+    hour: 'numeric',
+    minute: '2-digit',
+    hour12: true,
+  });
+
 // A changelog date names a calendar day, not a moment. Formatting it in UTC
 // shows the day as written on every computer, west of UTC included.
 const changelogDay = new Intl.DateTimeFormat('en-US', {
@@ -52,6 +62,12 @@ export function formatResetDate(value: string): string {
 // "Jul 3, 02:05 PM" in the computer's time zone.
 export function formatActivityTime(value: string): string {
   return formatDate(activityTime(), new Date(value));
+}
+
+// "Dec 17, 2026, 10:42 PM" in the computer's time zone (a moment the
+// launcher saw, such as the last time it reached the service).
+export function formatMoment(value: string): string {
+  return formatDate(momentOfDay(), new Date(value));
 }
 
 // "2025-01-05" → "Jan 5, 2025"; text that is no day gives "Invalid Date".

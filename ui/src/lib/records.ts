@@ -8,6 +8,7 @@ const nonEmptyText = (value: unknown): value is string => typeof value === 'stri
 // Slugs go into request paths, storage keys and the host's folder names as
 // they are, so only URL-safe ones are taken.
 const SLUG = /^[A-Za-z0-9][A-Za-z0-9._-]*$/;
+export const isAppSlug = (value: unknown): value is string => typeof value === 'string' && SLUG.test(value);
 
 // A user needs a text e-mail (empty is allowed: the shell then shows none).
 export function readUser(value: unknown): User | null {
@@ -28,7 +29,7 @@ export function readAppRecord(value: unknown): AppRecord | null {
   if (!isObject(value)) return null;
   const { id, slug, name, iconUrl, latest } = value;
   if (!(nonEmptyText(id) || (typeof id === 'number' && Number.isFinite(id)))) return null;
-  if (typeof slug !== 'string' || !SLUG.test(slug) || !nonEmptyText(name)) return null;
+  if (!isAppSlug(slug) || !nonEmptyText(name)) return null;
   const app: AppRecord = { id, slug, name };
   if (typeof iconUrl === 'string' && iconUrl !== '') app.iconUrl = iconUrl;
   if (Array.isArray(latest)) app.latest = latest.map(readReleaseSummary).filter((r) => r !== null);

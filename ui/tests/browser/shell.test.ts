@@ -32,14 +32,16 @@ async function catalogueState(page: Page) {
 }
 
 describe('catalogue pages', () => {
-  test('show "Loading…" until the catalogue arrives, then its cards; My apps shows installed ones only', async () => {
+  test('show "Loading…" until the catalogue arrives, then its cards; My apps shows every installed app', async () => {
     stack.service.setAppsMode({ delayMs: 2500 });
     const { page } = await openShell({ storage: { cv_installed_tempo: '{"version":"0.9.0","path":"/apps/tempo/tempo-0.9.0.sh"}', cv_installed_gone: '{"version":"1","path":"/x"}' } });
     expect(await catalogueState(page)).toEqual({ heading: 'All apps', body: ['Loading…'] });
     await nav(page, 'My apps');
     expect(await catalogueState(page)).toEqual({ heading: 'My apps', body: ['Loading…'] });
     await main(page).getByText('Tempo Timer').waitFor();
-    expect(await catalogueState(page)).toEqual({ heading: 'My apps', body: ['1 cards'] });
+    // The record of an app the catalogue does not list gets a plain card after the others.
+    expect(await catalogueState(page)).toEqual({ heading: 'My apps', body: ['2 cards'] });
+    expect(await main(page).locator('.app-card-name').allTextContents()).toEqual(['Tempo Timer', 'gone']);
     await nav(page, 'Discover');
     expect(await catalogueState(page)).toEqual({ heading: 'All apps', body: ['6 cards'] });
 
@@ -116,8 +118,10 @@ describe('catalogue pages', () => {
     // The same size as every other status line.
     expect(await main(page).getByText('No apps published yet.').evaluate((el) => getComputedStyle(el).fontSize)).toBe('14px');
     await screenshot(page, 'shell-empty');
+    // The installed app is still listed, as one the catalogue withdrew.
     await nav(page, 'My apps');
-    expect(await catalogueState(page)).toEqual({ heading: 'My apps', body: ['No installed apps yet.'] });
+    expect(await catalogueState(page)).toEqual({ heading: 'My apps', body: ['1 cards'] });
+    await main(page).getByText('No longer in the catalogue').waitFor();
   });
 
   test('fall back to one column on a narrow window, and put the sidebar above the page when even that does not fit', async () => {
@@ -142,8 +146,10 @@ describe('catalogue pages', () => {
   test('My apps is empty with a catalogue but no install records', async () => {
     const { page } = await openShell();
     await main(page).locator('.catalogue-grid').waitFor();
+    // The installed app is still listed, as one the catalogue withdrew.
     await nav(page, 'My apps');
-    expect(await catalogueState(page)).toEqual({ heading: 'My apps', body: ['No installed apps yet.'] });
+    expect(await catalogueState(page)).toEqual({ heading: 'My apps', body: ['1 cards'] });
+    await main(page).getByText('No longer in the catalogue').waitFor();
   });
 });
 

@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { ErrorBoundary } from '../../components/ErrorBoundary';
 import { FailureNotice } from '../../components/FailureNotice';
 import { AccountPage } from '../../features/account';
-import { CataloguePage, readInstallRecord, useCatalogue } from '../../features/catalogue';
+import { CataloguePage, installedApps, OfflineBanner, useCatalogue } from '../../features/catalogue';
 import { PlansPage } from '../../features/plans';
 import { useAuth } from '../../features/session';
 import {
@@ -23,34 +23,42 @@ const PAGE_NAMES = Object.fromEntries(NAV_ENTRIES.map((entry) => [entry.key, ent
 // shell composes features and calls neither the service nor the host itself:
 // the catalogue, the running version and the update offer are each asked for
 // once per shell by their feature's hook (the catalogue again when the user
-// tries again after a failure), so that both catalogue pages share one
-// answer. A page that fails to draw shows a failure text in its place; the
+// tries again after a failure, or when the service answers again after an
+// outage; the update check then too), so that both catalogue pages share one
+// answer. While the service cannot be used, a banner above every page says
+// so. A page that fails to draw shows a failure text in its place; the
 // sidebar stays.
 export function MainShell() {
   const { user, logout } = useAuth();
   const [page, setPage] = useState<NavKey>('discover');
   const [whatsNewOpen, setWhatsNewOpen] = useState(false);
-  const { offer, install } = useUpdateOffer();
   const catalogue = useCatalogue();
+  const { offer, install } = useUpdateOffer(catalogue.returns);
   const version = useRunningVersion();
 
   // Read on every drawing of the shell, so that My apps follows the install
-  // records as they stood when the shell was last drawn.
-  const { apps, skipped } = catalogue;
-  const installed = page === 'myapps' ? apps.filter((app) => readInstallRecord(app.slug) !== null) : apps;
+  // records as they stood when the shell was last drawn: every installed
+  // app, the ones the catalogue no longer lists included.
+  const { apps, skipped, outage } = catalogue;
+  const mine = page === 'myapps';
+  const installed = mine ? installedApps(apps, catalogue.retired) : { listed: apps, unlisted: [] };
 
   let content;
-  if (page === 'discover' || page === 'myapps') {
-    const mine = page === 'myapps';
+  if (page === 'discover' || mine) {
+    let emptyText = mine ? 'No installed apps yet.' : 'No apps published yet.';
+    if (!mine && outage && !catalogue.known) emptyText = 'The catalogue shows once the Corvane service answers.';
     content = (
       <CataloguePage
         heading={mine ? 'My apps' : 'All apps'}
-        apps={installed}
+        apps={installed.listed}
+        unlisted={installed.unlisted}
+        catalogueKnown={catalogue.known}
+        offline={outage !== null}
         loading={catalogue.loading}
         error={catalogue.error}
         skipped={mine ? 0 : skipped}
         onRetry={catalogue.retry}
-        emptyText={mine ? 'No installed apps yet.' : 'No apps published yet.'}
+        emptyText={emptyText}
       />
     );
   } else if (page === 'plans') content = <PlansPage />;
@@ -62,6 +70,7 @@ export function MainShell() {
       {/* Focusable, so that a long page can be scrolled with the keyboard,
           and named for it. */}
       <main className="shell-main" tabIndex={0} aria-label={PAGE_NAMES[page]}>
+        <OfflineBanner outage={outage} onRetry={catalogue.retry} />
         {offer && !offer.mandatory && <UpdateBanner offer={offer} onInstall={install} />}
         <ErrorBoundary
           resetKey={page}

@@ -1,3 +1,5 @@
+import { useId } from 'react';
+
 import { Button, TextButton } from '../../components/Button';
 import { ProgressBar } from '../../components/ProgressBar';
 import type { CardState } from './cardState';
@@ -9,6 +11,9 @@ interface ActionAreaProps {
   reconnecting?: { attempt: number; tries: number } | null;
   // Set while a pause or cancel asked for has not ended the download yet.
   stopping?: boolean;
+  // Set while the service cannot be used: what needs it (install, update,
+  // resume) is shown unavailable with the reason; the rest works.
+  offline?: boolean;
   onInstall: () => void;
   onOpen: () => void;
   onUninstall: () => void;
@@ -30,13 +35,39 @@ export function ActionArea({
   progress,
   reconnecting = null,
   stopping = false,
+  offline = false,
   onInstall,
   onOpen,
   onUninstall,
   onPause,
   onCancel,
 }: ActionAreaProps) {
+  const reasonId = useId();
+  // An action that needs the service, while it cannot be used: still in the
+  // tab order and named, but unavailable, and described by the reason.
+  const unavailable = (label: string, what: string) => (
+    <>
+      <Button compact block aria-disabled="true" aria-describedby={reasonId}>
+        {label}
+      </Button>
+      <p id={reasonId} className="offline-reason">
+        {what} needs the Corvane service, which is not answering.
+      </p>
+    </>
+  );
+  const installedActions = (
+    <>
+      <Button variant="secondary" compact block onClick={onOpen}>
+        Open
+      </Button>
+      <TextButton className="uninstall-link" onClick={onUninstall}>
+        Uninstall
+      </TextButton>
+    </>
+  );
   switch (state.kind) {
+    case 'unlisted':
+      return <div className="coming-soon">Not installed</div>;
     case 'coming-soon':
       return (
         <div className="coming-soon">
@@ -72,9 +103,13 @@ export function ActionArea({
     case 'paused':
       return (
         <div className="paused">
-          <Button compact block onClick={onInstall}>
-            Resume {state.pct}%
-          </Button>
+          {offline ? (
+            unavailable(`Resume ${state.pct}%`, 'Resuming the download')
+          ) : (
+            <Button compact block onClick={onInstall}>
+              Resume {state.pct}%
+            </Button>
+          )}
           {onCancel && (
             <TextButton className="uninstall-link" onClick={onCancel}>
               Cancel download
@@ -83,21 +118,27 @@ export function ActionArea({
         </div>
       );
     case 'installed':
-      return (
-        <div className="installed">
-          <Button variant="secondary" compact block onClick={onOpen}>
-            Open
-          </Button>
-          <TextButton className="uninstall-link" onClick={onUninstall}>
-            Uninstall
-          </TextButton>
-        </div>
-      );
+      return <div className="installed">{installedActions}</div>;
     case 'update':
-    case 'not-installed':
+      // Offline, the installed version still opens and uninstalls.
+      if (offline) {
+        return (
+          <div className="installed">
+            {installedActions}
+            <p className="offline-reason">Update to {state.version} needs the Corvane service, which is not answering.</p>
+          </div>
+        );
+      }
       return (
         <Button compact block onClick={onInstall}>
-          {state.kind === 'update' ? `Update to ${state.version}` : 'Install'}
+          Update to {state.version}
+        </Button>
+      );
+    case 'not-installed':
+      if (offline) return <div className="unavailable">{unavailable('Install', 'Installing')}</div>;
+      return (
+        <Button compact block onClick={onInstall}>
+          Install
         </Button>
       );
   }

@@ -62,7 +62,7 @@ describe('AppCard', () => {
     expect(within(card).getByRole('status')).toHaveTextContent('Downloading notes: 40%');
 
     await act(async () => download.resolve(path));
-    expect(stored()).toEqual({ version: '2.0.0', path });
+    expect(stored()).toEqual({ version: '2.0.0', path, name: 'notes' });
     expect(within(card).getByText('installed v2.0.0')).toBeInTheDocument();
     expect(within(card).getByRole('button', { name: 'Open' })).toHaveFocus();
     expect(within(card).getByRole('status')).toHaveTextContent('notes 2.0.0 installed.');
@@ -163,14 +163,14 @@ describe('AppCard', () => {
     expect(info).toBeInTheDocument();
   });
 
-  it('draws the icon image when there is one and leaves the square blank if it fails', () => {
+  it('draws the icon image when there is one and the letter tile when it cannot be loaded', () => {
     installStandinHost(window);
     const { container } = render(<AppCard app={{ ...notes, iconUrl: 'http://svc/notes.png' }} index={0} />);
     const image = container.querySelector('img')!;
     expect(image).toHaveAttribute('src', 'http://svc/notes.png');
     act(() => image.dispatchEvent(new Event('error')));
+    // Offline, say: the broken-image sign never shows.
     expect(container.querySelector('img')).toBeNull();
-    expect(container.querySelector('.app-icon')).toBeInTheDocument();
-    expect(screen.queryByText('N')).toBeNull();
+    expect(screen.getByText('N')).toHaveClass('app-icon', 'app-tile');
   });
 });

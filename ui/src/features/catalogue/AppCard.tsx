@@ -20,6 +20,15 @@ export interface AppCardProps {
   app: AppRecord;
   // Position in the list shown, counting from 0; selects the tile colour.
   index: number;
+  // Set while the service cannot be used (the card may come from the kept
+  // catalogue): installing and updating wait, opening and uninstalling work.
+  offline?: boolean;
+  // False for an installed app that the catalogue does not list (withdrawn,
+  // or no catalogue known): it has no release, only Open and Uninstall.
+  listed?: boolean;
+  // Set when the catalogue is known and does not list the app: the card
+  // says so.
+  withdrawn?: boolean;
 }
 
 const outcomeText: Record<RemoveOutcome, string | null> = {
@@ -39,7 +48,7 @@ const PROGRESS_REDRAW_MS = 250;
 // redraw of the bar.
 const SPOKEN_STEP = 10;
 
-export function AppCard({ app, index }: AppCardProps) {
+export function AppCard({ app, index, offline = false, listed = true, withdrawn = false }: AppCardProps) {
   const [record, setRecord] = useState<InstallRecord | null>(() => readInstallRecord(app.slug));
   const [downloading, setDownloading] = useState(false);
   const [progress, setProgress] = useState(0);
@@ -65,7 +74,7 @@ export function AppCard({ app, index }: AppCardProps) {
       .catch(() => setKept(null));
   // A download an earlier page started: its partial file is the running
   // download's own until it ends, so what is kept is asked again then.
-  const resuming = useResumedInstall(app.slug, {
+  const resuming = useResumedInstall(app.slug, app.name, {
     progress: (pct) => setProgress(clampPercent(pct)),
     finished: (installed) => {
       setRecord(installed);
@@ -87,7 +96,7 @@ export function AppCard({ app, index }: AppCardProps) {
       void refreshKept();
     },
   });
-  const state = cardState(app, record, downloading || resuming, kept);
+  const state = cardState(app, record, downloading || resuming, kept, listed);
 
   useEffect(() => {
     void refreshKept();
@@ -98,6 +107,8 @@ export function AppCard({ app, index }: AppCardProps) {
   // The error line is cleared whenever an action starts; the info line only
   // when an uninstall starts, so an earlier outcome stays after a reinstall.
   async function install() {
+    // Shown unavailable while offline; a click there does nothing.
+    if (offline) return;
     setError(null);
     setNotice(null);
     setDownloading(true);
@@ -114,7 +125,7 @@ export function AppCard({ app, index }: AppCardProps) {
     let reconnectingShown = false;
     try {
       const installed = await installApp(
-        app.slug,
+        app,
         (pct) => {
           last = clampPercent(pct);
           if (reconnectingShown) {
@@ -207,6 +218,7 @@ export function AppCard({ app, index }: AppCardProps) {
         <div className="app-card-titles">
           <div className="app-card-name">{app.name}</div>
           <div className="app-card-subtitle">{cardSubtitle(app, record)}</div>
+          {withdrawn && <div className="app-card-note">No longer in the catalogue</div>}
         </div>
       </div>
       <ActionArea
@@ -214,6 +226,7 @@ export function AppCard({ app, index }: AppCardProps) {
         progress={progress}
         reconnecting={reconnecting}
         stopping={stopping}
+        offline={offline}
         onInstall={() => void install()}
         onOpen={() => void open()}
         onUninstall={() => setConfirming(true)}

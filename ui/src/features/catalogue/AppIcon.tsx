@@ -3,14 +3,14 @@ import { useState } from 'react';
 import { tileColour } from './cardState';
 
 // The app's icon image, or a tile with the name's first letter when there is
-// no icon. An image that fails to load leaves its square blank rather than
-// showing the browser's broken-image sign.
+// no icon, or when the image cannot be loaded (the service cannot be reached,
+// say): the broken-image sign never shows.
 export function AppIcon({ name, iconUrl, index }: { name: string; iconUrl?: string | null; index: number }) {
   const [failed, setFailed] = useState(false);
-  if (iconUrl) {
+  if (iconUrl && !failed) {
     return (
       <span className="app-icon">
-        {!failed && <img src={iconUrl} alt="" onError={() => setFailed(true)} />}
+        <img src={iconUrl} alt="" onError={() => setFailed(true)} />
       </span>
     );
   }

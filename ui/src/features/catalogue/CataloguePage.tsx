@@ -19,6 +19,15 @@ export interface CataloguePageProps {
   skipped: number;
   onRetry: () => void;
   emptyText: string;
+  // Installed apps the catalogue does not list, drawn after the others with
+  // only Open and Uninstall.
+  unlisted?: readonly AppRecord[];
+  // Whether a catalogue is known at all: then an unlisted app has been
+  // withdrawn, and its card says so.
+  catalogueKnown?: boolean;
+  // Set while the service cannot be used: the cards show what needs it as
+  // unavailable.
+  offline?: boolean;
 }
 
 // A card that fails to draw leaves a small card with a failure text in its
@@ -53,7 +62,18 @@ function Failure({ text, onRetry }: { text: string; onRetry: () => void }) {
   );
 }
 
-export function CataloguePage({ heading, apps, loading, error, skipped, onRetry, emptyText }: CataloguePageProps) {
+export function CataloguePage({
+  heading,
+  apps,
+  loading,
+  error,
+  skipped,
+  onRetry,
+  emptyText,
+  unlisted = [],
+  catalogueKnown = true,
+  offline = false,
+}: CataloguePageProps) {
   const section = useRef<HTMLElement>(null);
   const title = useRef<HTMLHeadingElement>(null);
   // The heading takes the focus when the shell first shows (after sign-in)
@@ -62,18 +82,23 @@ export function CataloguePage({ heading, apps, loading, error, skipped, onRetry,
   useFocusRescue(section);
 
   // Every entry unreadable is a failed answer, not an empty catalogue.
-  const nothingReadable = !loading && error === null && apps.length === 0 && skipped > 0;
+  const nothingReadable = !loading && error === null && apps.length === 0 && unlisted.length === 0 && skipped > 0;
   let body;
   if (loading) body = null;
   else if (error !== null) body = <Failure text={error} onRetry={onRetry} />;
   else if (nothingReadable) body = <Failure text={skippedText(skipped)} onRetry={onRetry} />;
-  else if (apps.length === 0) body = <div className="catalogue-empty">{emptyText}</div>;
+  else if (apps.length === 0 && unlisted.length === 0) body = <div className="catalogue-empty">{emptyText}</div>;
   else {
     body = (
       <div className="catalogue-grid">
         {apps.map((app, index) => (
           <ErrorBoundary key={appKey(app)} fallback={(retry) => <FailedCard name={app.name} onRetry={retry} />}>
-            <AppCard app={app} index={index} />
+            <AppCard app={app} index={index} offline={offline} />
+          </ErrorBoundary>
+        ))}
+        {unlisted.map((app, n) => (
+          <ErrorBoundary key={`unlisted:${app.slug}`} fallback={(retry) => <FailedCard name={app.name} onRetry={retry} />}>
+            <AppCard app={app} index={apps.length + n} offline={offline} listed={false} withdrawn={catalogueKnown} />
           </ErrorBoundary>
         ))}
       </div>

@@ -22,17 +22,22 @@ export type CardState =
   | { kind: 'paused'; pct: number }
   | { kind: 'installed' }
   | { kind: 'update'; version: string }
-  | { kind: 'not-installed' };
+  | { kind: 'not-installed' }
+  | { kind: 'unlisted' };
 
 // The first state that applies. An update is any difference of the version
 // texts, an older published version included. `kept` is the percentage an
-// unfinished download left on disk to resume from, or null.
+// unfinished download left on disk to resume from, or null. An app the
+// catalogue does not list has no release to install or update to: installed,
+// it can be opened and uninstalled; uninstalled, nothing is left to do.
 export function cardState(
   app: AppRecord,
   record: InstallRecord | null,
   downloading: boolean,
   kept: number | null = null,
+  listed = true,
 ): CardState {
+  if (!listed) return record ? { kind: 'installed' } : { kind: 'unlisted' };
   const release = findRelease(app);
   if (!release) return { kind: 'coming-soon' };
   if (downloading) return { kind: 'downloading' };

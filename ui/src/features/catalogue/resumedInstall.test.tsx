@@ -28,7 +28,7 @@ describe('an install the host finished for an earlier page', () => {
     expect(await within(card).findByText('Downloading 40%')).toBeInTheDocument();
     expect(await within(card).findByRole('button', { name: 'Open' })).toBeInTheDocument();
     expect(within(card).getByText('installed v2.0.0')).toBeInTheDocument();
-    expect(JSON.parse(localStorage.getItem('cv_installed_notes') ?? 'null')).toEqual({ version: '2.0.0', path });
+    expect(JSON.parse(localStorage.getItem('cv_installed_notes') ?? 'null')).toEqual({ version: '2.0.0', path, name: 'notes' });
     expect(localStorage.getItem('cv_installing_notes')).toBeNull();
   });
 

@@ -35,7 +35,7 @@ const POLL_MS = 250;
 // would have stored it and `finished` gets it; a failure calls `failed`. A
 // mark the host knows nothing of (the launcher was closed meanwhile) is
 // dropped.
-export function useResumedInstall(slug: string, handlers: ResumedInstallHandlers): boolean {
+export function useResumedInstall(slug: string, name: string, handlers: ResumedInstallHandlers): boolean {
   const [running, setRunning] = useState(false);
   const latest = useRef(handlers);
   useEffect(() => {
@@ -59,7 +59,7 @@ export function useResumedInstall(slug: string, handlers: ResumedInstallHandlers
       setRunning(false);
       clearInstallMark(slug);
       if (state?.state === 'done') {
-        const record = { version, path: state.path };
+        const record = { version, path: state.path, name };
         writeInstallRecord(slug, record);
         latest.current.finished(record);
       } else if (state?.state === 'failed') {
@@ -71,6 +71,8 @@ export function useResumedInstall(slug: string, handlers: ResumedInstallHandlers
       stopped = true;
       clearTimeout(timer);
     };
+    // The name only labels the record; a new name does not restart the check.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [slug]);
   return running;
 }

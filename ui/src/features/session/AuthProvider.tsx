@@ -29,6 +29,11 @@ export interface AuthState {
 
 const AuthContext = createContext<AuthState | null>(null);
 
+// How long the start waits for the service's word on a stored session before
+// the shell opens without it (from the user and the catalogue kept on this
+// computer); the check is made again when the service answers.
+const START_CHECK_TIMEOUT_MS = 4000;
+
 // Holds who is signed in for every screen below it: restores the stored
 // session at start, signs in from custom-scheme URLs and passwords, signs out.
 // A sign-in URL is taken without a question only when it ends a browser
@@ -107,7 +112,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     } else {
       const ticket = claimTokenTicket();
       setToken(stored);
-      void checkToken(stored)
+      void checkToken(stored, START_CHECK_TIMEOUT_MS)
         .then((check) => {
           if (!live) return;
           if (check.kind === 'valid') accept(ticket, stored, check.user);

@@ -11,9 +11,11 @@ function installFailureText(failure: unknown): string {
   return text.trim() !== '' ? text : 'The update could not be installed.';
 }
 
-// Runs the update check once per shell and offers the install action. An
-// answer that arrives after the shell has gone is dropped.
-export function useUpdateOffer(): { offer: UpdateOffer | null; install: () => void } {
+// Runs the update check once per shell, and again whenever `recheck`
+// changes (the service answered again after an outage), and offers the
+// install action. An answer that arrives after the shell has gone, or after a
+// newer check started, is dropped.
+export function useUpdateOffer(recheck: unknown = null): { offer: UpdateOffer | null; install: () => void } {
   const [offer, setOffer] = useState<UpdateOffer | null>(null);
   const offerRef = useRef<UpdateOffer | null>(null);
   const busy = useRef(false);
@@ -28,13 +30,14 @@ export function useUpdateOffer(): { offer: UpdateOffer | null; install: () => vo
     alive.current = true;
     let current = true;
     void fetchUpdateOffer().then((found) => {
-      if (current) show(found);
+      // An install under way keeps the offer it installs.
+      if (current && !busy.current) show(found);
     });
     return () => {
       current = false;
       alive.current = false;
     };
-  }, [show]);
+  }, [show, recheck]);
 
   // One install at a time: the button is disabled from the first click, and
   // the flag also stops a second click that lands before the redraw.

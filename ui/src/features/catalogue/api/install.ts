@@ -14,7 +14,7 @@ import { catalogueClient } from './client';
 // download, digest check and start. The record is stored here, not in the
 // card, so it is kept even when the card has gone away meanwhile.
 export async function installApp(
-  slug: string,
+  { slug, name }: { slug: string; name: string },
   onProgress: (pct: number) => void,
   onReconnecting: (attempt: number, tries: number) => void = () => undefined,
 ): Promise<InstallRecord> {
@@ -41,7 +41,7 @@ export async function installApp(
       sha256: release.sha256,
       fileName: release.fileName,
     });
-    const record = { version: release.version, path };
+    const record = { version: release.version, path, name };
     writeInstallRecord(slug, record);
     return record;
   } finally {

@@ -9,16 +9,17 @@ export type TokenCheck = { kind: 'valid'; user: User | null } | { kind: 'refused
 
 // The user the token belongs to (the held one, or the one given); null when
 // the answer names none that the page can read.
-export async function fetchCurrentUser(token?: string): Promise<User | null> {
-  const answer = await apiRequest('/api/auth/me', { token });
+export async function fetchCurrentUser(token?: string, timeoutMs?: number): Promise<User | null> {
+  const answer = await apiRequest('/api/auth/me', { token, timeoutMs });
   return readUser(answer.user);
 }
 
 export const refusesToken = (status: number) => status === 401;
 
-export async function checkToken(token: string): Promise<TokenCheck> {
+// `timeoutMs` bounds the wait: no answer in time says nothing about the token.
+export async function checkToken(token: string, timeoutMs?: number): Promise<TokenCheck> {
   try {
-    return { kind: 'valid', user: await fetchCurrentUser(token) };
+    return { kind: 'valid', user: await fetchCurrentUser(token, timeoutMs) };
   } catch (failure) {
     return failure instanceof ApiError && refusesToken(failure.status) ? { kind: 'refused' } : { kind: 'unanswered' };
   }
