@@ -9,57 +9,10 @@
 #include <vector>
 
 #include "delivery_script.h"
-#include "support/temp_home.h"
+#include "host_fixture.h"
 
 namespace corvane::bridge {
 namespace {
-
-struct FakeWindow final : WindowControl {
-  std::vector<std::string> scripts;
-  int maximize_toggles = 0;
-  std::function<void()> on_shell_version;
-  void evaluate(const std::string& script) override { scripts.push_back(script); }
-  void toggle_maximize() override { ++maximize_toggles; }
-  void focus() override {}
-  void exit(int) override {}
-  std::string shell_version() const override {
-    if (on_shell_version) on_shell_version();
-    return "test";
-  }
-};
-
-class HostTest : public ::testing::Test {
- protected:
-  HostTest() {
-    HostServices f;
-    f.app = {"Corvane", "0.4.0", "com.corvane.app"};
-    f.deep_links = &links;
-    f.open_url = [this](const std::string& url) -> Result<void> {
-      opened.push_back(url);
-      return {};
-    };
-    f.reveal = [this](const std::filesystem::path& item) -> Result<void> {
-      revealed.push_back(item);
-      return {};
-    };
-    host = Host::create(std::move(f), &window);
-  }
-
-  // Sends one message as the page would and returns the reply text. With no
-  // main loop running, the hop to the main thread runs the reply at once.
-  std::string send(const std::string& message, app::acl::Caller caller = {"main", true}) {
-    std::vector<std::string> replies;
-    host->handle_message(message, caller, [&](std::string text) { replies.push_back(std::move(text)); });
-    EXPECT_EQ(replies.size(), 1u) << message;
-    return replies.empty() ? "" : replies.front();
-  }
-
-  app::DeepLinks links{"corvane"};
-  FakeWindow window;
-  std::vector<std::string> opened;
-  std::vector<std::filesystem::path> revealed;
-  std::shared_ptr<Host> host;
-};
 
 TEST_F(HostTest, RoutesOwnCommandsAllowListedOperationsAndRefusals) {
   struct Case {
@@ -127,54 +80,6 @@ TEST_F(HostTest, OpenerKeepsToItsScope) {
             "{\"err\":\"Not allowed to open url https://corvane.example/\\nx\"}");
   EXPECT_EQ(opened, (std::vector<std::string>{"https://corvane.example/", "mailto:help@corvane.example",
                                               "https://corvane.example/a%22b%3Cc%3E"}));
-}
-
-// opener.reveal shows only what lies in the launcher's data folder, wherever
-// its links lead; anything else is refused before the file manager is asked.
-TEST_F(HostTest, RevealShowsOnlyItemsInTheDataFolder) {
-  namespace fs = std::filesystem;
-  corvane::testing::TempHome home;
-  const fs::path data = home.apps().parent_path();
-  fs::create_directories(home.apps() / "notes");
-  std::ofstream(home.apps() / "notes" / "Notes.exe") << "x";
-  fs::create_symlink("/etc", home.apps() / "etc-link");
-  fs::create_symlink("/usr/bin", home.apps() / "notes" / "bin");
-  const auto reveal = [&](const std::string& path) {
-    return send(Json{{"cmd", "opener.reveal"}, {"args", {{"path", path}}}}.dump());
-  };
-  const auto refused = [](const std::string& path) {
-    return Json{
-        {"err", "Not allowed to show " + path + ": only items in the launcher's data folder can be shown"}}
-        .dump();
-  };
-  const std::string inside = (home.apps() / "notes" / "Notes.exe").string();
-  EXPECT_EQ(reveal(inside), R"({"ok":null})");
-  EXPECT_EQ(reveal((home.apps() / "notes" / "." / "Notes.exe").string()), R"({"ok":null})");
-  EXPECT_EQ(reveal((home.apps() / "notes").string()), R"({"ok":null})");
-  for (const std::string& path : {
-           (home.apps() / "notes" / ".." / ".." / ".." / ".." / "etc" / "passwd").string(),
-           (home.apps() / "etc-link" / "passwd").string(),
-           (home.apps() / "notes" / "bin" / "sh").string(),
-           data.string(),
-           data.parent_path().string(),
-           std::string("file:///etc/passwd/x"),
-           std::string("smb://192.0.2.1/share/x"),
-           std::string("javascript:alert(1)/x"),
-           std::string("/usr/bin/xterm/x"),
-           std::string("/etc/passwd"),
-           std::string("/nowhere/at/all"),
-           std::string("ms-settings:x/y"),
-           std::string("notes/Notes.exe"),
-           std::string(""),
-       }) {
-    EXPECT_EQ(reveal(path), refused(path)) << path;
-  }
-  // A missing item of the launcher's own gets the system's text.
-  EXPECT_EQ(reveal((home.apps() / "gone.exe").string()),
-            R"x({"err":"No such file or directory (os error 2)"})x");
-  EXPECT_EQ(revealed, (std::vector<fs::path>{fs::canonical(inside), fs::canonical(inside),
-                                             fs::canonical(home.apps() / "notes")}));
-  EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(HostTest, EventsReachThePageOnlyWhileSubscribed) {
