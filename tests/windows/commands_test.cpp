@@ -87,13 +87,17 @@ TEST(Commands, DownloadAndRunThroughWinHttpVerifiesAndStarts) {
   std::thread thread([&] { server.listen_after_bind(); });
   while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/app.exe";
+  // The server stands in for the service, the only origin the token goes to.
+  DownloadOptions service;
+  service.token_origin = "http://127.0.0.1:" + std::to_string(port);
 
   AppFolder folder("wintest-" + std::to_string(GetCurrentProcessId()));
   test::TempFolder records;
   const auto record = records.path() / "started.txt";
   SetEnvironmentVariableW(L"CORVANE_RECORD", record.c_str());
   RecordingSink sink;
-  const auto path = download_and_run(sink, {folder.slug(), url, "tok", sha256_hex(program), "Notes.exe"});
+  const auto path =
+      download_and_run(sink, {folder.slug(), url, "tok", sha256_hex(program), "Notes.exe"}, service);
   ASSERT_TRUE(path) << path.error();
   EXPECT_EQ(*path, platform::win::narrow((folder.path() / "Notes.exe").wstring()));
   ASSERT_TRUE(test::wait_until([&] { return !test::read_file(record).empty(); }));
@@ -104,7 +108,8 @@ TEST(Commands, DownloadAndRunThroughWinHttpVerifiesAndStarts) {
   EXPECT_EQ(events.back(), "download-progress " + last.dump());
 
   // A wrong digest deletes the file; a refused request creates none.
-  const auto mismatch = download_and_run(sink, {folder.slug(), url, "tok", std::string(64, '0'), "Bad.exe"});
+  const auto mismatch =
+      download_and_run(sink, {folder.slug(), url, "tok", std::string(64, '0'), "Bad.exe"}, service);
   EXPECT_EQ(mismatch.error(), "Checksum mismatch \u2014 download corrupted");
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "Bad.exe"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
@@ -112,7 +117,7 @@ TEST(Commands, DownloadAndRunThroughWinHttpVerifiesAndStarts) {
             1)
       << "only Notes.exe: nothing of the refused download stays";
   const auto refused =
-      download_and_run(sink, {folder.slug(), url, "wrong", sha256_hex(program), "Other.exe"});
+      download_and_run(sink, {folder.slug(), url, "wrong", sha256_hex(program), "Other.exe"}, service);
   EXPECT_EQ(refused.error(), "Download failed (HTTP 403 Forbidden)");
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "Other.exe"));
   SetEnvironmentVariableW(L"CORVANE_RECORD", nullptr);
@@ -126,7 +131,8 @@ TEST(Commands, DownloadAndRunThroughWinHttpVerifiesAndStarts) {
   ASSERT_TRUE(platform::start_detached(folder.path() / "Notes.exe"));
   SetEnvironmentVariableW(L"CORVANE_STAY", nullptr);
   ASSERT_TRUE(test::wait_until([] { return test::process_running(L"Notes.exe"); }));
-  const auto again = download_and_run(sink, {folder.slug(), url, "tok", sha256_hex(program), "Notes.exe"});
+  const auto again =
+      download_and_run(sink, {folder.slug(), url, "tok", sha256_hex(program), "Notes.exe"}, service);
   EXPECT_TRUE(again) << again.error();
   platform::end_app_processes(folder.path());
   server.stop();
