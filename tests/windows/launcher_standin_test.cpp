@@ -263,10 +263,11 @@ TEST(LauncherOnStandIn, PageNeverLeavesItsOriginAndForeignLinksGoToTheBrowser) {
 TEST(LauncherOnStandIn, DeniesEveryPermissionAndCancelsDownloadsThePageStarts) {
   // Left alone, the runtime would ask the user for each permission and save
   // each download with its own UI.
-  const std::vector<std::string> kinds = {
-      "camera",        "microphone", "geolocation", "notifications",   "clipboard-read",
-      "other-sensors", "local-fonts", "midi-sysex", "window-management", "file-read-write",
-      "autoplay",      "multiple-automatic-downloads", "unknown"};
+  const std::vector<std::string> kinds = {"camera",          "microphone",     "geolocation",
+                                          "notifications",   "clipboard-read", "other-sensors",
+                                          "local-fonts",     "midi-sysex",     "window-management",
+                                          "file-read-write", "autoplay",       "multiple-automatic-downloads",
+                                          "unknown"};
   std::wstring steps;
   for (const auto& kind : kinds) steps += L"permission=" + platform::win::widen(kind) + L",";
   steps += L"download=https://corvane.invalid/report.csv,download=https://example.com/setup.exe,close";

@@ -695,9 +695,9 @@ struct WebView : Object {
     return !dead;
   }
   void clear_subscriptions() {
-    for (auto* list : {&navigation_starting, &content_loading, &message_received, &resource_requested,
-                       &new_window, &close_requested, &process_failed, &permission_requested,
-                       &download_starting, &other})
+    for (auto* list :
+         {&navigation_starting, &content_loading, &message_received, &resource_requested, &new_window,
+          &close_requested, &process_failed, &permission_requested, &download_starting, &other})
       list->handlers.clear();
   }
 };
@@ -1016,8 +1016,8 @@ void run_next_step() {
           view->permission_requested, reinterpret_cast<ICoreWebView2*>(view),
           reinterpret_cast<ICoreWebView2PermissionRequestedEventArgs*>(args));
       static const char* const kStates[] = {"the user is asked", "allowed", "denied"};
-      log("permission " + narrow(value) + " raised to " + std::to_string(view->permission_requested.handlers.size()) +
-          " handlers: " + kStates[args->state]);
+      log("permission " + narrow(value) + " raised to " +
+          std::to_string(view->permission_requested.handlers.size()) + " handlers: " + kStates[args->state]);
       release(args);
     }
     next_now();
@@ -1026,7 +1026,8 @@ void run_next_step() {
     raise<ICoreWebView2DownloadStartingEventHandler>(
         view->download_starting, reinterpret_cast<ICoreWebView2*>(view),
         reinterpret_cast<ICoreWebView2DownloadStartingEventArgs*>(args));
-    log("download " + narrow(value) + " raised to " + std::to_string(view->download_starting.handlers.size()) +
+    log("download " + narrow(value) + " raised to " +
+        std::to_string(view->download_starting.handlers.size()) +
         " handlers: " + (args->cancel ? "cancelled" : "saved to " + narrow(args->path)) +
         (args->handled ? ", no download UI" : ", download UI shown"));
     release(args);
@@ -1379,10 +1380,10 @@ HRESULT STDMETHODCALLTYPE view_add_filter_kinds(void* p, LPCWSTR uri,
 }
 HRESULT STDMETHODCALLTYPE view_remove(void* p, EventRegistrationToken token) {
   auto* view = self<WebView>(p);
-  for (auto* list : {&view->navigation_starting, &view->content_loading, &view->message_received,
-                     &view->resource_requested, &view->new_window, &view->close_requested,
-                     &view->process_failed, &view->permission_requested, &view->download_starting,
-                     &view->other})
+  for (auto* list :
+       {&view->navigation_starting, &view->content_loading, &view->message_received,
+        &view->resource_requested, &view->new_window, &view->close_requested, &view->process_failed,
+        &view->permission_requested, &view->download_starting, &view->other})
     std::erase_if(list->handlers, [&](const auto& entry) { return entry.first == token.value; });
   return S_OK;
 }
