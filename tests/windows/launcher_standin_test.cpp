@@ -1,8 +1,9 @@
 // The real corvane.exe under Wine with the test-only stand-in WebView2
 // runtime beside it (tests/windows/webview2_standin): start-up interrupted by
 // a close at every moment, the page's own origin and profile, the loss of
-// the renderer or the browser process, navigations away from the page, and
-// the box that names the cause of a failed start. The stand-in logs what the
+// the renderer or the browser process, navigations away from the page, the
+// answers to permission requests and downloads, and the box that names the
+// cause of a failed start. The stand-in logs what the
 // launcher did through the WebView2 interfaces, including any misuse
 // ("fault: …") and the objects left unreleased at exit.
 #include <windows.h>
