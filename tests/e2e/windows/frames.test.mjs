@@ -91,6 +91,8 @@ async function pageControl(launcher, profile, name) {
   return replies;
 }
 const runs = (profile) => profile.readLines(profile.runsLog);
+// Replies to calls under a frame's ids (the page's own calls carry ids of their own).
+const framesAnswered = (replies) => replies.filter((r) => FRAMES.some((name) => String(r.id).startsWith(`${name}.`)));
 
 test('frames in the page reach nothing of the host: the policy keeps them from loading or running, and past it they have no channel', { timeout: 240000 }, async () => {
   const profile = new WineProfile('frames');
@@ -124,7 +126,7 @@ test('frames in the page reach nothing of the host: the policy keeps them from l
     assert.deepEqual(violations.filter((v) => v.startsWith('frame-src')).sort(), ['frame-src ', `frame-src ${otherOrigin}`]);
     assert.deepEqual(otherHits, []);
     assert.deepEqual(await launcher.script('return window.__frames'), []);
-    assert.deepEqual(replies.map((r) => r.id).filter((id) => !id.startsWith('page1.')), []);
+    assert.deepEqual(framesAnswered(replies), []);
 
     // With the policy off, every frame loads and runs its script: the web
     // view still gives none of them a channel to the host.
@@ -142,7 +144,7 @@ test('frames in the page reach nothing of the host: the policy keeps them from l
     );
     assert.deepEqual(otherHits, ['/frame']);
     replies = await pageControl(launcher, profile, 'page2');
-    assert.deepEqual(replies.map((r) => r.id).filter((id) => !id.startsWith('page2.')), []);
+    assert.deepEqual(framesAnswered(replies), []);
 
     // Not one of the frames' run_file calls started its program.
     assert.deepEqual(runs(profile).filter((line) => FRAMES.some((name) => line.includes(`\\${name}.exe`))), []);
