@@ -1,8 +1,9 @@
 // The real corvane.exe under Wine with the test-only stand-in WebView2
 // runtime beside it (tests/windows/webview2_standin): start-up interrupted by
 // a close at every moment, the page's own origin and profile, the loss of
-// the renderer or the browser process, navigations away from the page, and
-// the box that names the cause of a failed start. The stand-in logs what the
+// the renderer or the browser process, navigations away from the page, the
+// answers to permission requests and downloads, and the box that names the
+// cause of a failed start. The stand-in logs what the
 // launcher did through the WebView2 interfaces, including any misuse
 // ("fault: …") and the objects left unreleased at exit.
 #include <windows.h>
@@ -258,6 +259,26 @@ TEST(LauncherOnStandIn, PageNeverLeavesItsOriginAndForeignLinksGoToTheBrowser) {
     return has(opened, "https://example.com/docs") && has(opened, "https://example.com/new");
   })) << test::read_file(record);
   EXPECT_FALSE(has(test::read_file(record), "tracker")) << test::read_file(record);
+}
+
+TEST(LauncherOnStandIn, DeniesEveryPermissionAndCancelsDownloadsThePageStarts) {
+  // Left alone, the runtime would ask the user for each permission and save
+  // each download with its own UI.
+  const std::vector<std::string> kinds = {"camera",          "microphone",     "geolocation",
+                                          "notifications",   "clipboard-read", "other-sensors",
+                                          "local-fonts",     "midi-sysex",     "window-management",
+                                          "file-read-write", "autoplay",       "multiple-automatic-downloads",
+                                          "unknown"};
+  std::wstring steps;
+  for (const auto& kind : kinds) steps += L"permission=" + platform::win::widen(kind) + L",";
+  steps += L"download=https://corvane.invalid/report.csv,download=https://example.com/setup.exe,close";
+  const Outcome run = launch({{L"CORVANE_STANDIN_STEPS", steps}});
+  expect_clean_end(run);
+  std::vector<std::string> expected;
+  for (const auto& kind : kinds) expected.push_back("permission " + kind + " raised to 1 handlers: denied");
+  for (const char* url : {"https://corvane.invalid/report.csv", "https://example.com/setup.exe"})
+    expected.push_back(std::string("download ") + url + " raised to 1 handlers: cancelled, no download UI");
+  EXPECT_TRUE(in_order(run.log, expected));
 }
 
 TEST(LauncherOnStandIn, FailedStartNamesItsCauseOnStandardErrorFirstThenInTheBox) {

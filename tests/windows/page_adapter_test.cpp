@@ -20,6 +20,7 @@
 #include "bridge/host.h"
 #include "core/json.h"
 #include "platform/windows/wide.h"
+#include "shell/content_security_policy.h"
 #include "shell/page_calls.h"
 #include "shell/windows/page_adapter.h"
 
@@ -381,7 +382,7 @@ TEST_F(PageAdapterTest, HostEventsReachThePageAsScripts) {
             Json::parse(R"([["download-progress",{"slug":"demo","pct":50}]])"));
 }
 
-TEST_F(PageAdapterTest, RequestsAreAnsweredWithTheFrontsResponse) {
+TEST_F(PageAdapterTest, RequestsAreAnsweredWithTheFrontsResponseAndThePolicy) {
   struct Case {
     const char* uri;
     int status;
@@ -402,8 +403,13 @@ TEST_F(PageAdapterTest, RequestsAreAnsweredWithTheFrontsResponse) {
     EXPECT_EQ(args.response, &environment.response) << c.uri;
     EXPECT_EQ(environment.status, c.status) << c.uri;
     EXPECT_EQ(narrow(environment.reason), c.reason) << c.uri;
-    EXPECT_TRUE(narrow(environment.headers).starts_with(std::string("Content-Type: ") + c.type))
-        << c.uri << ": " << narrow(environment.headers);
+    const std::string headers = narrow(environment.headers);
+    EXPECT_TRUE(headers.starts_with(std::string("Content-Type: ") + c.type)) << c.uri << ": " << headers;
+    // The policy goes with every answer, the 404 as well, as a header line
+    // of its own after the type.
+    EXPECT_TRUE(headers.ends_with("\r\nContent-Security-Policy: " + shell::content_security_policy()))
+        << c.uri << ": " << headers;
+    EXPECT_EQ(headers.find("\r\n"), headers.rfind("\r\n")) << c.uri << ": " << headers;
     EXPECT_TRUE(environment.body.starts_with(c.body_start))
         << c.uri << ": " << environment.body.substr(0, 80);
     EXPECT_FALSE(environment.body.empty()) << c.uri;

@@ -8,6 +8,7 @@
 #include "bridge/scripts.h"
 #include "core/utf8.h"
 #include "platform/windows/wide.h"
+#include "shell/content_security_policy.h"
 #include "shell/page_calls.h"
 #include "shell/page_files.h"
 #include "shell/page_origin.h"
@@ -138,7 +139,12 @@ HRESULT PageAdapter::on_resource_request(ICoreWebView2Environment* environment,
   auto stream = ComPtr<IStream>::adopt(SHCreateMemStream(reinterpret_cast<const BYTE*>(answer.body.data()),
                                                          static_cast<UINT>(answer.body.size())));
   if (!stream) return E_OUTOFMEMORY;
-  const std::wstring headers = L"Content-Type: " + widen(answer.content_type);
+  // Every answer of the own origin, a 404 included, carries the policy:
+  // the page may load nothing the launcher did not ship and reach nothing
+  // but itself and the service, and whatever ends up in it (an injected
+  // frame, an inline script) does not run.
+  const std::wstring headers = L"Content-Type: " + widen(answer.content_type) +
+                               L"\r\nContent-Security-Policy: " + widen(content_security_policy());
   ComPtr<ICoreWebView2WebResourceResponse> response;
   const HRESULT made = environment->CreateWebResourceResponse(
       stream.get(), answer.status, widen(answer.reason()).c_str(), headers.c_str(), response.put());
@@ -174,6 +180,16 @@ HRESULT PageAdapter::on_navigation_starting(ICoreWebView2NavigationStartingEvent
   }
   document_current_ = false;
   return S_OK;
+}
+
+HRESULT PageAdapter::on_permission_requested(ICoreWebView2PermissionRequestedEventArgs* args) {
+  return args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
+}
+
+HRESULT PageAdapter::on_download_starting(ICoreWebView2DownloadStartingEventArgs* args) {
+  // Handled as well: the runtime shows no download dialog or bubble for it.
+  args->put_Handled(TRUE);
+  return args->put_Cancel(TRUE);
 }
 
 bool PageAdapter::on_content_loading(ICoreWebView2ContentLoadingEventArgs* args) {

@@ -63,6 +63,13 @@ class PageAdapter : public std::enable_shared_from_this<PageAdapter> {
   // ahead ends the current document: nothing more is sent to the page until
   // the next own document has started loading.
   HRESULT on_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args);
+  // Every permission the page or anything in it asks for (camera,
+  // microphone, location, notifications, clipboard reading, …) is denied
+  // without asking the user: the launcher's page needs none of them.
+  static HRESULT on_permission_requested(ICoreWebView2PermissionRequestedEventArgs* args);
+  // A download the page's content starts is cancelled: the launcher
+  // downloads apps itself, through its own command, and nothing else.
+  static HRESULT on_download_starting(ICoreWebView2DownloadStartingEventArgs* args);
   // A new top-level document has started loading; true when it is an own
   // page (not an error page), which from now on receives replies and events.
   bool on_content_loading(ICoreWebView2ContentLoadingEventArgs* args);

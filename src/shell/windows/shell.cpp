@@ -57,6 +57,12 @@ using ContentLoading =
 using NavigationStarting =
     win::Handler<ICoreWebView2NavigationStartingEventHandler, IID_ICoreWebView2NavigationStartingEventHandler,
                  ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*>;
+using PermissionRequested = win::Handler<ICoreWebView2PermissionRequestedEventHandler,
+                                         IID_ICoreWebView2PermissionRequestedEventHandler, ICoreWebView2*,
+                                         ICoreWebView2PermissionRequestedEventArgs*>;
+using DownloadStarting =
+    win::Handler<ICoreWebView2DownloadStartingEventHandler, IID_ICoreWebView2DownloadStartingEventHandler,
+                 ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs*>;
 using ProcessFailed =
     win::Handler<ICoreWebView2ProcessFailedEventHandler, IID_ICoreWebView2ProcessFailedEventHandler,
                  ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*>;
@@ -448,6 +454,31 @@ HRESULT WindowsShell::wire_page() {
         return self ? self->on_navigation_starting(args) : S_OK;
       });
   if (FAILED(result)) return result;
+
+  // Permissions are the launcher's to decide, and it grants none. Frames
+  // have their own event only for hosts that take them through
+  // FrameCreated, which the launcher never does, so their requests come
+  // here too.
+  result = subscribe<PermissionRequested>(
+      [view](auto* handler, auto* token) { return view->add_PermissionRequested(handler, token); },
+      [](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
+        return win::PageAdapter::on_permission_requested(args);
+      });
+  if (FAILED(result)) return result;
+
+  // Downloads the page's content starts are refused. A runtime without
+  // ICoreWebView2_4 (older than version 90) has no download event and no
+  // downloads interface to answer; the window still opens there.
+  win::ComPtr<ICoreWebView2_4> view4;
+  if (SUCCEEDED(view->QueryInterface(IID_ICoreWebView2_4, reinterpret_cast<void**>(view4.put()))) && view4) {
+    ICoreWebView2_4* downloads = view4.get();
+    result = subscribe<DownloadStarting>(
+        [downloads](auto* handler, auto* token) { return downloads->add_DownloadStarting(handler, token); },
+        [](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
+          return win::PageAdapter::on_download_starting(args);
+        });
+    if (FAILED(result)) return result;
+  }
 
   // A new document starts without subscriptions; the old page's handlers
   // are gone with it.

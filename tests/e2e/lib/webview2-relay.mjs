@@ -38,6 +38,12 @@
 // launcher's: postMessage and addEventListener("message") as WebView2 defines
 // them, over a DevTools binding. The message's source is the URL of the frame
 // the binding was called from, as the relay knows it, never what the page says.
+// The channel is the top-level document's only: WebView2 hands a frame's
+// messages to an ICoreWebView2Frame handler, never to the web view's own
+// WebMessageReceived, and the launcher takes no frame. So a frame gets no
+// chrome.webview, the binding itself is taken out of every frame's reach
+// before any script of the page runs, and a call that still comes from
+// another frame is dropped.
 //
 // Run alone: node webview2-relay.mjs (prints the relay's and Chromium's ports).
 import { spawn } from 'node:child_process';
@@ -51,8 +57,9 @@ const BINDING = '__corvaneWebView';
 
 // Installed in every top-level document before the launcher's own scripts.
 const WEBVIEW_SCRIPT = `(() => {
-  if (window.top !== window) return;
   const send = globalThis.${BINDING};
+  delete globalThis.${BINDING};
+  if (window.top !== window) return;
   const target = new EventTarget();
   const webview = {
     postMessage(message) {
@@ -144,6 +151,13 @@ class Relay {
   // Ends the browser process at once, as a crash would.
   killBrowser() {
     this.browser?.kill('SIGKILL');
+  }
+
+  // Whether the page's content-security policy is enforced, from the next
+  // document on: off, a test sees what the web view itself lets a frame do
+  // once something gets a frame past the policy.
+  enforcePagePolicy(enforced) {
+    return this.#page('Page.setBypassCSP', { enabled: !enforced });
   }
 
   // Ends the page's renderer the way a crash does.

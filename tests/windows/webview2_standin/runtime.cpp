@@ -28,6 +28,8 @@
 //   CORVANE_STANDIN_STEPS          what the page and the engine do once a page has loaded, one step
 //                                  after another (comma-separated): renderer-exit, browser-exit, drop,
 //                                  link=<url>, script-navigation=<url>, new-window=<url>, window-close,
+//                                  permission=<kind> (camera, microphone, geolocation, notifications,
+//                                  clipboard-read, other-sensors, local-fonts, …), download=<url>,
 //                                  probe, close
 //   CORVANE_STANDIN_RELAY          host:port of the relay to Chromium (tests/e2e/lib/webview2-relay.mjs):
 //                                  documents, scripts, messages and requests then run in the real engine
@@ -397,6 +399,106 @@ WebMessageArgs::WebMessageArgs(std::wstring from, std::wstring as_json, std::opt
       json(std::move(as_json)),
       text(std::move(as_text)) {}
 
+// A permission the page asks for. Its state starts as DEFAULT, which makes
+// the runtime ask the user (or use what the profile remembers) once every
+// handler has returned.
+struct PermissionArgs : Object {
+  std::wstring uri;
+  COREWEBVIEW2_PERMISSION_KIND permission;
+  COREWEBVIEW2_PERMISSION_STATE state = COREWEBVIEW2_PERMISSION_STATE_DEFAULT;
+  PermissionArgs(std::wstring u, COREWEBVIEW2_PERMISSION_KIND k);
+};
+HRESULT STDMETHODCALLTYPE permission_get_uri(void* p, LPWSTR* out) {
+  *out = co_string(self<PermissionArgs>(p)->uri);
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE permission_get_kind(void* p, COREWEBVIEW2_PERMISSION_KIND* out) {
+  *out = self<PermissionArgs>(p)->permission;
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE permission_get_user(void*, BOOL* out) {
+  *out = TRUE;
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE permission_get_state(void* p, COREWEBVIEW2_PERMISSION_STATE* out) {
+  *out = self<PermissionArgs>(p)->state;
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE permission_put_state(void* p, COREWEBVIEW2_PERMISSION_STATE value) {
+  if (value != COREWEBVIEW2_PERMISSION_STATE_DEFAULT && value != COREWEBVIEW2_PERMISSION_STATE_ALLOW &&
+      value != COREWEBVIEW2_PERMISSION_STATE_DENY)
+    return E_INVALIDARG;
+  self<PermissionArgs>(p)->state = value;
+  return S_OK;
+}
+const ICoreWebView2PermissionRequestedEventArgsVtbl* permission_vtable() {
+  static const auto table = [] {
+    auto t = new_vtable<ICoreWebView2PermissionRequestedEventArgsVtbl>();
+    STANDIN_SET(t, get_Uri, permission_get_uri);
+    STANDIN_SET(t, get_PermissionKind, permission_get_kind);
+    STANDIN_SET(t, get_IsUserInitiated, permission_get_user);
+    STANDIN_SET(t, get_State, permission_get_state);
+    STANDIN_SET(t, put_State, permission_put_state);
+    return t;
+  }();
+  return &table;
+}
+PermissionArgs::PermissionArgs(std::wstring u, COREWEBVIEW2_PERMISSION_KIND k)
+    : Object(permission_vtable(), "PermissionRequestedEventArgs",
+             {&IID_ICoreWebView2PermissionRequestedEventArgs}, &destroy_as<PermissionArgs>),
+      uri(std::move(u)),
+      permission(k) {}
+
+// A download the page's content starts. Unless a handler cancels it or
+// marks it handled, the runtime saves the file and shows its download UI.
+struct DownloadArgs : Object {
+  BOOL cancel = FALSE;
+  BOOL handled = FALSE;
+  std::wstring path;
+  explicit DownloadArgs(std::wstring result_path);
+};
+HRESULT STDMETHODCALLTYPE download_get_cancel(void* p, BOOL* out) {
+  *out = self<DownloadArgs>(p)->cancel;
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE download_put_cancel(void* p, BOOL value) {
+  self<DownloadArgs>(p)->cancel = value;
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE download_get_handled(void* p, BOOL* out) {
+  *out = self<DownloadArgs>(p)->handled;
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE download_put_handled(void* p, BOOL value) {
+  self<DownloadArgs>(p)->handled = value;
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE download_get_path(void* p, LPWSTR* out) {
+  *out = co_string(self<DownloadArgs>(p)->path);
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE download_put_path(void* p, LPCWSTR value) {
+  self<DownloadArgs>(p)->path = value ? value : L"";
+  return S_OK;
+}
+const ICoreWebView2DownloadStartingEventArgsVtbl* download_vtable() {
+  static const auto table = [] {
+    auto t = new_vtable<ICoreWebView2DownloadStartingEventArgsVtbl>();
+    STANDIN_SET(t, get_Cancel, download_get_cancel);
+    STANDIN_SET(t, put_Cancel, download_put_cancel);
+    STANDIN_SET(t, get_Handled, download_get_handled);
+    STANDIN_SET(t, put_Handled, download_put_handled);
+    STANDIN_SET(t, get_ResultFilePath, download_get_path);
+    STANDIN_SET(t, put_ResultFilePath, download_put_path);
+    return t;
+  }();
+  return &table;
+}
+DownloadArgs::DownloadArgs(std::wstring result_path)
+    : Object(download_vtable(), "DownloadStartingEventArgs", {&IID_ICoreWebView2DownloadStartingEventArgs},
+             &destroy_as<DownloadArgs>),
+      path(std::move(result_path)) {}
+
 struct Request : Object {
   std::wstring uri;
   explicit Request(std::wstring u);
@@ -582,7 +684,7 @@ struct WebView : Object {
   std::vector<std::wstring> for_next_document;  // ExecuteScript/PostWebMessage during a navigation
   std::vector<Filter> filters;
   Subscriptions navigation_starting, content_loading, message_received, resource_requested, new_window,
-      close_requested, process_failed, other;
+      close_requested, process_failed, permission_requested, download_starting, other;
   WebView(Environment* env, HWND window, int n);
 
   bool usable(const char* method) {
@@ -593,8 +695,9 @@ struct WebView : Object {
     return !dead;
   }
   void clear_subscriptions() {
-    for (auto* list : {&navigation_starting, &content_loading, &message_received, &resource_requested,
-                       &new_window, &close_requested, &process_failed, &other})
+    for (auto* list :
+         {&navigation_starting, &content_loading, &message_received, &resource_requested, &new_window,
+          &close_requested, &process_failed, &permission_requested, &download_starting, &other})
       list->handlers.clear();
   }
 };
@@ -804,6 +907,28 @@ void close_controller(Controller* controller, bool by_launcher) {
   std::erase(controllers(), controller);
 }
 
+// A permission kind by the name a test gives it.
+std::optional<COREWEBVIEW2_PERMISSION_KIND> permission_kind(std::wstring_view name) {
+  static const std::pair<const wchar_t*, COREWEBVIEW2_PERMISSION_KIND> kKinds[] = {
+      {L"microphone", COREWEBVIEW2_PERMISSION_KIND_MICROPHONE},
+      {L"camera", COREWEBVIEW2_PERMISSION_KIND_CAMERA},
+      {L"geolocation", COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION},
+      {L"notifications", COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS},
+      {L"other-sensors", COREWEBVIEW2_PERMISSION_KIND_OTHER_SENSORS},
+      {L"clipboard-read", COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ},
+      {L"multiple-automatic-downloads", COREWEBVIEW2_PERMISSION_KIND_MULTIPLE_AUTOMATIC_DOWNLOADS},
+      {L"file-read-write", COREWEBVIEW2_PERMISSION_KIND_FILE_READ_WRITE},
+      {L"autoplay", COREWEBVIEW2_PERMISSION_KIND_AUTOPLAY},
+      {L"local-fonts", COREWEBVIEW2_PERMISSION_KIND_LOCAL_FONTS},
+      {L"midi-sysex", COREWEBVIEW2_PERMISSION_KIND_MIDI_SYSTEM_EXCLUSIVE_MESSAGES},
+      {L"window-management", COREWEBVIEW2_PERMISSION_KIND_WINDOW_MANAGEMENT},
+      {L"unknown", COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION},
+  };
+  for (const auto& [known, kind] : kKinds)
+    if (name == known) return kind;
+  return std::nullopt;
+}
+
 // The steps a test asked for, run one at a time once a page has loaded.
 void run_next_step() {
   if (script().steps.empty()) return;
@@ -877,6 +1002,34 @@ void run_next_step() {
     log("window.close() raised to " + std::to_string(view->close_requested.handlers.size()) + " handlers");
     raise<ICoreWebView2WindowCloseRequestedEventHandler>(
         view->close_requested, reinterpret_cast<ICoreWebView2*>(view), reinterpret_cast<IUnknown*>(args));
+    release(args);
+    next_now();
+  } else if (name == L"permission") {
+    // Raised as the runtime raises it for a page's request: every handler
+    // sees it, and the state they leave decides (DEFAULT: the user is asked).
+    const std::optional<COREWEBVIEW2_PERMISSION_KIND> kind = permission_kind(value);
+    if (!kind) {
+      log("fault: unknown permission " + narrow(value));
+    } else {
+      auto* args = new PermissionArgs(view->source, *kind);
+      raise<ICoreWebView2PermissionRequestedEventHandler>(
+          view->permission_requested, reinterpret_cast<ICoreWebView2*>(view),
+          reinterpret_cast<ICoreWebView2PermissionRequestedEventArgs*>(args));
+      static const char* const kStates[] = {"the user is asked", "allowed", "denied"};
+      log("permission " + narrow(value) + " raised to " +
+          std::to_string(view->permission_requested.handlers.size()) + " handlers: " + kStates[args->state]);
+      release(args);
+    }
+    next_now();
+  } else if (name == L"download") {
+    auto* args = new DownloadArgs(L"C:\\users\\Public\\Downloads\\" + value.substr(value.rfind(L'/') + 1));
+    raise<ICoreWebView2DownloadStartingEventHandler>(
+        view->download_starting, reinterpret_cast<ICoreWebView2*>(view),
+        reinterpret_cast<ICoreWebView2DownloadStartingEventArgs*>(args));
+    log("download " + narrow(value) + " raised to " +
+        std::to_string(view->download_starting.handlers.size()) +
+        " handlers: " + (args->cancel ? "cancelled" : "saved to " + narrow(args->path)) +
+        (args->handled ? ", no download UI" : ", download UI shown"));
     release(args);
     next_now();
   } else if (name == L"probe") {
@@ -1227,9 +1380,10 @@ HRESULT STDMETHODCALLTYPE view_add_filter_kinds(void* p, LPCWSTR uri,
 }
 HRESULT STDMETHODCALLTYPE view_remove(void* p, EventRegistrationToken token) {
   auto* view = self<WebView>(p);
-  for (auto* list : {&view->navigation_starting, &view->content_loading, &view->message_received,
-                     &view->resource_requested, &view->new_window, &view->close_requested,
-                     &view->process_failed, &view->other})
+  for (auto* list :
+       {&view->navigation_starting, &view->content_loading, &view->message_received,
+        &view->resource_requested, &view->new_window, &view->close_requested, &view->process_failed,
+        &view->permission_requested, &view->download_starting, &view->other})
     std::erase_if(list->handlers, [&](const auto& entry) { return entry.first == token.value; });
   return S_OK;
 }
@@ -1245,6 +1399,8 @@ STANDIN_EVENT(view_add_resource_requested, resource_requested)
 STANDIN_EVENT(view_add_new_window, new_window)
 STANDIN_EVENT(view_add_close_requested, close_requested)
 STANDIN_EVENT(view_add_process_failed, process_failed)
+STANDIN_EVENT(view_add_permission_requested, permission_requested)
+STANDIN_EVENT(view_add_download_starting, download_starting)
 STANDIN_EVENT(view_add_other, other)
 
 const ICoreWebView2_22Vtbl* web_view_vtable() {
@@ -1266,6 +1422,10 @@ const ICoreWebView2_22Vtbl* web_view_vtable() {
     STANDIN_SET(t, add_NewWindowRequested, view_add_new_window);
     STANDIN_SET(t, add_WindowCloseRequested, view_add_close_requested);
     STANDIN_SET(t, add_ProcessFailed, view_add_process_failed);
+    STANDIN_SET(t, add_PermissionRequested, view_add_permission_requested);
+    STANDIN_SET(t, add_DownloadStarting, view_add_download_starting);
+    STANDIN_SET(t, remove_PermissionRequested, view_remove);
+    STANDIN_SET(t, remove_DownloadStarting, view_remove);
     STANDIN_SET(t, add_SourceChanged, view_add_other);
     STANDIN_SET(t, add_NavigationCompleted, view_add_other);
     STANDIN_SET(t, add_DOMContentLoaded, view_add_other);
