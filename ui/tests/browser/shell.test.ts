@@ -146,10 +146,8 @@ describe('catalogue pages', () => {
   test('My apps is empty with a catalogue but no install records', async () => {
     const { page } = await openShell();
     await main(page).locator('.catalogue-grid').waitFor();
-    // The installed app is still listed, as one the catalogue withdrew.
     await nav(page, 'My apps');
-    expect(await catalogueState(page)).toEqual({ heading: 'My apps', body: ['1 cards'] });
-    await main(page).getByText('No longer in the catalogue').waitFor();
+    expect(await catalogueState(page)).toEqual({ heading: 'My apps', body: ['No installed apps yet.'] });
   });
 });
 
