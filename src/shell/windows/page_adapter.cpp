@@ -8,7 +8,6 @@
 #include "bridge/scripts.h"
 #include "core/utf8.h"
 #include "platform/windows/wide.h"
-#include "shell/content_security_policy.h"
 #include "shell/page_calls.h"
 #include "shell/page_files.h"
 #include "shell/page_origin.h"
@@ -139,12 +138,10 @@ HRESULT PageAdapter::on_resource_request(ICoreWebView2Environment* environment,
   auto stream = ComPtr<IStream>::adopt(SHCreateMemStream(reinterpret_cast<const BYTE*>(answer.body.data()),
                                                          static_cast<UINT>(answer.body.size())));
   if (!stream) return E_OUTOFMEMORY;
-  // Every answer of the own origin, a 404 included, carries the policy:
-  // the page may load nothing the launcher did not ship and reach nothing
-  // but itself and the service, and whatever ends up in it (an injected
-  // frame, an inline script) does not run.
-  const std::wstring headers = L"Content-Type: " + widen(answer.content_type) +
-                               L"\r\nContent-Security-Policy: " + widen(content_security_policy());
+  // The front's headers follow the type: every answer of the own origin, a
+  // 404 included, carries the content-security policy from there.
+  std::wstring headers = L"Content-Type: " + widen(answer.content_type);
+  for (const auto& [name, value] : answer.headers) headers += L"\r\n" + widen(name) + L": " + widen(value);
   ComPtr<ICoreWebView2WebResourceResponse> response;
   const HRESULT made = environment->CreateWebResourceResponse(
       stream.get(), answer.status, widen(answer.reason()).c_str(), headers.c_str(), response.put());
