@@ -54,8 +54,7 @@ Result<Json> run_download(const Json& args, std::string_view cmd, EventSink& eve
   LedgerEvents reporting(events, ledger, a.slug);
   // cancel_download reaches the call through this while it runs.
   auto registration = controls.start(a.slug);
-  const DownloadOptions options{RetryPolicy::standard(), &registration.stop(),
-                                std::string(build::kServiceBaseUrl)};
+  const DownloadOptions options{RetryPolicy::standard(), &registration.stop()};
   Result<std::string> outcome;
   try {
     outcome = download_and_run(reporting, a, options);
