@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # on_exit COMMAND: runs COMMAND when the calling shell exits, after every
 # command added later (last added, first run). One EXIT trap for all of them,
 # so that one helper's clean-up does not replace another's.

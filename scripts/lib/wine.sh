@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # start_wine <build-windows folder>: the Windows suites' Wine set-up. The
 # prefix lives in <folder>/wineprefix (created on first use), without Mono or
 # Gecko; one Wine server runs for the calling script and is ended with it.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # start_xvfb: starts a private Xvfb display for the GUI suites (unless one is
 # given already) and a D-Bus session bus for WebKit, both ended on exit.
 # shellcheck source=scripts/lib/on_exit.sh
@@ -9,7 +10,7 @@ start_xvfb() {
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
   done
   Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-  XVFB_PID=$!
+  local xvfb=$!
   export DISPLAY=":$n"
   for _ in $(seq 50); do
     [ -e "/tmp/.X11-unix/X$n" ] && break
@@ -17,5 +18,5 @@ start_xvfb() {
   done
   eval "$(dbus-launch --sh-syntax)"
   export DBUS_SESSION_BUS_ADDRESS
-  on_exit 'kill "$XVFB_PID" ${DBUS_SESSION_BUS_PID:-} 2>/dev/null || true'
+  on_exit "kill $xvfb ${DBUS_SESSION_BUS_PID:-} 2>/dev/null || true"
 }

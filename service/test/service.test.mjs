@@ -10,7 +10,7 @@ import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
-import { DEMO_EMAIL, DEMO_PASSWORD, startService } from '../server.mjs';
+import { DEMO_EMAIL, startService } from '../server.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 
@@ -22,7 +22,9 @@ async function call(service, path, { method = 'GET', token, body } = {}) {
   let json = null;
   try {
     json = JSON.parse(text);
-  } catch {}
+  } catch {
+    // Not JSON: the text alone is the answer.
+  }
   return { status: res.status, json, text, headers: res.headers };
 }
 
