@@ -1,5 +1,6 @@
 #include "bridge/event_batch.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "bridge/protocol.h"
@@ -14,6 +15,10 @@ void append_number(std::string& out, std::uint64_t value) {
 }
 
 std::string name_text(std::string_view event) { return to_json_text(Json(std::string(event))); }
+
+std::chrono::milliseconds pace_of(std::string_view event) {
+  return event == commands::kDownloadProgressEvent ? EventBatch::kProgressInterval : EventBatch::kInterval;
+}
 
 }  // namespace
 
@@ -47,7 +52,7 @@ std::optional<std::chrono::milliseconds> EventBatch::add(std::string_view event,
   Run& run = runs_.back();
   run.payloads += text;
   ++run.count;
-  return schedule();
+  return schedule(pace_of(event));
 }
 
 std::optional<std::chrono::milliseconds> EventBatch::add_progress(
@@ -67,15 +72,15 @@ std::optional<std::chrono::milliseconds> EventBatch::add_progress(
   run.downloaded.add(progress.downloaded);
   run.total.add(progress.total);
   ++run.count;
-  return schedule();
+  return schedule(kProgressInterval);
 }
 
-std::optional<std::chrono::milliseconds> EventBatch::schedule() {
-  if (delivery_pending_) return std::nullopt;
-  delivery_pending_ = true;
-  const auto due = last_delivery_ + kInterval;
+std::optional<std::chrono::milliseconds> EventBatch::schedule(std::chrono::milliseconds interval) {
   const auto now = std::chrono::steady_clock::now();
-  if (due <= now) return std::chrono::milliseconds::zero();
+  const auto due = std::max(last_delivery_ + interval, now);
+  if (delivery_pending_ && pending_due_ <= due) return std::nullopt;
+  delivery_pending_ = true;
+  pending_due_ = due;
   return std::chrono::ceil<std::chrono::milliseconds>(due - now);
 }
 
@@ -125,7 +130,8 @@ std::string EventBatch::take_script() {
     std::lock_guard lock(mutex_);
     runs.swap(runs_);
     delivery_pending_ = false;
-    last_delivery_ = std::chrono::steady_clock::now();
+    // A delivery overtaken by an earlier one finds nothing and sets no pace.
+    if (!runs.empty()) last_delivery_ = std::chrono::steady_clock::now();
   }
   return script(runs);
 }

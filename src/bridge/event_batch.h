@@ -6,6 +6,13 @@
 // one script evaluation at most once per frame interval, in the order they
 // were emitted; every listener still receives every event.
 //
+// download-progress is delivered at the pace the page shows it (its bar is
+// redrawn a few times a second), not at the frame rate: a download at a real
+// network's pace would otherwise have the page evaluate a delivery every
+// frame for as long as it runs. Any other event still goes within a frame
+// interval and takes the progress queued before it along, and a command's
+// reply takes every queued event first (take_queued), so the order holds.
+//
 // The queue is a list of runs of same-name events. download-progress events
 // of one slug in a row form one columnar run: the name, the slug and the keys
 // once, each number field as one array of integers (or one number when every
@@ -29,10 +36,14 @@ namespace corvane::bridge {
 class EventBatch {
  public:
   static constexpr std::chrono::milliseconds kInterval{16};
+  static constexpr std::chrono::milliseconds kProgressInterval{200};
 
-  // Queues one event (any thread). When no delivery is pending, returns how
-  // long the caller should wait before scheduling one (zero when the last
-  // delivery is at least an interval ago); nullopt when one is on its way.
+  // Queues one event (any thread). Returns how long the caller should wait
+  // before scheduling a delivery (zero when the last delivery is at least the
+  // event's interval ago), or nullopt when one already scheduled comes soon
+  // enough for this event. A prompt event after queued progress may thus ask
+  // for a delivery ahead of the one already scheduled; that one then finds
+  // nothing, or later events, and delivers those.
   std::optional<std::chrono::milliseconds> add(std::string_view event, const Json& payload);
   // The same for a download-progress event.
   std::optional<std::chrono::milliseconds> add_progress(const commands::DownloadProgress& progress);
@@ -68,12 +79,14 @@ class EventBatch {
     Column pct, downloaded, total;
   };
 
-  std::optional<std::chrono::milliseconds> schedule();  // the mutex held
+  // The mutex held; `interval` is the event's pace.
+  std::optional<std::chrono::milliseconds> schedule(std::chrono::milliseconds interval);
   static std::string script(const std::vector<Run>& runs);
 
   std::mutex mutex_;
   std::vector<Run> runs_;
   bool delivery_pending_ = false;
+  std::chrono::steady_clock::time_point pending_due_{};  // when the pending delivery runs
   std::chrono::steady_clock::time_point last_delivery_{};
 };
 

@@ -29,19 +29,52 @@ TEST(EventBatch, OneDeliveryTakesEveryQueuedEventInOrder) {
   EXPECT_EQ(batch.take_script(), "");
 
   // Right after a delivery the next one waits for the rest of the interval.
-  const auto delay = batch.add("download-progress", Json{{"downloaded", 3}});
+  const auto delay = batch.add("deep-link://new-url", Json::array({"corvane://b"}));
   ASSERT_TRUE(delay);
   EXPECT_GT(*delay, 0ms);
   EXPECT_LE(*delay, EventBatch::kInterval);
-  EXPECT_EQ(delivered(batch.take_script()), Json::parse(R"([["download-progress",{"downloaded":3}]])"));
+  EXPECT_EQ(delivered(batch.take_script()), Json::parse(R"([["deep-link://new-url",["corvane://b"]]])"));
 
   // A page reload drops what was queued for the old page; the pending
   // delivery still runs and ends, so later events are scheduled again.
-  std::this_thread::sleep_for(EventBatch::kInterval);
+  std::this_thread::sleep_for(EventBatch::kProgressInterval);
   EXPECT_EQ(batch.add("download-progress", Json{{"downloaded", 4}}), 0ms);
   batch.clear();
   EXPECT_EQ(batch.add("download-progress", Json{{"downloaded", 5}}), std::nullopt);
   EXPECT_EQ(delivered(batch.take_script()), Json::parse(R"([["download-progress",{"downloaded":5}]])"));
+}
+
+// Progress goes at the pace the page shows it; any other event is not held
+// back by it and takes the progress queued before it along, in order.
+TEST(EventBatch, ProgressWaitsForItsPaceAndOtherEventsDoNot) {
+  EventBatch batch;
+  const commands::DownloadProgress first{.slug = "notes", .pct = 1, .downloaded = 1, .total = 100};
+  EXPECT_EQ(batch.add_progress(first), 0ms) << "progress after a quiet spell goes at once";
+  ASSERT_NE(batch.take_script(), "");
+
+  auto next = first;
+  next.downloaded = 2;
+  const auto progress_delay = batch.add_progress(next);
+  ASSERT_TRUE(progress_delay);
+  EXPECT_GT(*progress_delay, EventBatch::kInterval) << "progress waits longer than a frame";
+  EXPECT_LE(*progress_delay, EventBatch::kProgressInterval);
+  next.downloaded = 3;
+  EXPECT_EQ(batch.add_progress(next), std::nullopt) << "the scheduled delivery takes it";
+  EXPECT_EQ(batch.add("download-progress", Json{{"downloaded", 4}}), std::nullopt)
+      << "the Json form of progress keeps the same pace";
+
+  // An event of another kind asks for a delivery within a frame.
+  const auto prompt = batch.add("download-ended", Json{{"slug", "notes"}});
+  ASSERT_TRUE(prompt);
+  EXPECT_LE(*prompt, EventBatch::kInterval);
+  const auto events = delivered(batch.take_script());
+  ASSERT_EQ(events.size(), 4U);
+  EXPECT_EQ(events[0][1]["downloaded"], 2);
+  EXPECT_EQ(events[1][1]["downloaded"], 3);
+  EXPECT_EQ(events[2][1]["downloaded"], 4);
+  EXPECT_EQ(events[3][0], "download-ended");
+  // The delivery it overtook finds nothing.
+  EXPECT_EQ(batch.take_script(), "");
 }
 
 // download-progress travels in columns that the page expands; every event
