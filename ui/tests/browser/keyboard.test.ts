@@ -5,6 +5,7 @@ import { expect, test } from 'vitest';
 
 import { DEMO_EMAIL, DEMO_PASSWORD } from '../../../service/server.mjs';
 import { expectAccessible } from './audit';
+import { holdDownloads, openSignedIn } from './signedIn';
 import { screenshot, stackForThisFile } from './stack';
 
 const stack = stackForThisFile();
@@ -100,6 +101,16 @@ test('sign in, install, open, uninstall, change the password and sign out', asyn
   await page.keyboard.press('Enter');
   await page.getByRole('button', { name: 'Sign in', exact: true }).waitFor();
   await expectAccessible(page, 'sign-in screen after sign-out');
+});
+
+test('the progress bar that takes the focus from Install shows the ring', async () => {
+  const { page } = await openSignedIn(stack);
+  await holdDownloads(page);
+  await tabTo(page, 'Install', 'Tempo Timer');
+  await page.keyboard.press('Enter');
+  const bar = page.getByRole('article', { name: 'Tempo Timer' }).getByRole('progressbar');
+  await expect.poll(() => bar.evaluate((el) => el === document.activeElement)).toBe(true);
+  expect((await focused(page))?.ring).toBe(ACCENT);
 });
 
 test('the sign-up switch, the Google button and What\u2019s new answer the keyboard', async () => {
