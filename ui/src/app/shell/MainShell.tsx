@@ -29,7 +29,7 @@ const PAGE_NAMES = Object.fromEntries(NAV_ENTRIES.map((entry) => [entry.key, ent
 // so. A page that fails to draw shows a failure text in its place; the
 // sidebar stays.
 export function MainShell() {
-  const { user, logout } = useAuth();
+  const { user, logout, signInAgain } = useAuth();
   const [page, setPage] = useState<NavKey>('discover');
   const [whatsNewOpen, setWhatsNewOpen] = useState(false);
   const catalogue = useCatalogue();
@@ -61,8 +61,8 @@ export function MainShell() {
         emptyText={emptyText}
       />
     );
-  } else if (page === 'plans') content = <PlansPage />;
-  else content = <AccountPage email={user?.email ?? ''} onSignOut={logout} />;
+  } else if (page === 'plans') content = <PlansPage onSignInAgain={signInAgain} />;
+  else content = <AccountPage email={user?.email ?? ''} onSignOut={logout} onSignInAgain={signInAgain} />;
 
   return (
     <div className="shell">
