@@ -1,4 +1,4 @@
-import { useId, useState, type FormEvent } from 'react';
+import { useId, useState, type FormEvent, type ReactNode } from 'react';
 
 import { Button } from '../../components/Button';
 import { ConfirmDialog } from '../../components/ConfirmDialog';
@@ -13,6 +13,8 @@ export interface AccountViewProps {
   onSignOut: () => void;
   // Offered when the service refused the change for want of a session.
   onSignInAgain?: () => void;
+  // Drawn between the password change and sign-out: the downloads setting.
+  downloads?: ReactNode;
 }
 
 // The checks a new password must pass before it is sent, in this order; the
@@ -23,7 +25,7 @@ export function passwordProblem(next: string, confirm: string): string | null {
   return null;
 }
 
-export function AccountView({ email, changePassword, onSignOut, onSignInAgain }: AccountViewProps) {
+export function AccountView({ email, changePassword, onSignOut, onSignInAgain, downloads }: AccountViewProps) {
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState<string | null>(null);
   // The fields a local check found wrong; the service's refusals name none.
@@ -100,6 +102,8 @@ export function AccountView({ email, changePassword, onSignOut, onSignInAgain }:
           )}
         </div>
       </form>
+
+      {downloads}
 
       <section className="account-card account-signout" aria-label="Sign out">
         <div>
