@@ -6,6 +6,17 @@ const openModals: HTMLElement[] = [];
 // How many open modals hold each element inert; an element that was inert
 // before any modal opened is left alone.
 const inertHolds = new Map<Element, number>();
+// Each open modal's way to take its inert set up to date.
+const refreshers = new Set<() => void>();
+
+// A modal's inert set depends on which modals are newer than it, so every
+// open modal takes its set up again when one opens or closes. An older
+// modal's observer can see a newer modal's container arrive before the newer
+// modal registers itself (the observer's callback may run before the newer
+// modal's effect), and would otherwise keep that container inert for good.
+function refreshAll(): void {
+  for (const refresh of [...refreshers]) refresh();
+}
 
 function holdInert(element: Element): void {
   const held = inertHolds.get(element);
@@ -69,18 +80,20 @@ export function useModal(ref: RefObject<HTMLElement | null>, onEscape?: () => vo
     if (!element) return;
     openModals.push(element);
     const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    let held = outside(element);
-    held.forEach(holdInert);
-    (tabStops(element)[0] ?? element).focus();
-
+    let held = new Set<Element>();
     // Content that appears while the modal is open (an update banner, a
-    // newer modal closing) is taken into the inert set or out of it.
-    const observer = new MutationObserver(() => {
+    // newer modal) is taken into the inert set or out of it.
+    const refresh = () => {
       const now = outside(element);
       for (const e of now) if (!held.has(e)) holdInert(e);
       for (const e of held) if (!now.has(e)) releaseInert(e);
       held = now;
-    });
+    };
+    refreshers.add(refresh);
+    refreshAll();
+    (tabStops(element)[0] ?? element).focus();
+
+    const observer = new MutationObserver(refresh);
     observer.observe(document.body, { childList: true, subtree: true });
 
     const onKey = (event: KeyboardEvent) => {
@@ -111,8 +124,10 @@ export function useModal(ref: RefObject<HTMLElement | null>, onEscape?: () => vo
     return () => {
       document.removeEventListener('keydown', onKey, true);
       observer.disconnect();
+      refreshers.delete(refresh);
       openModals.splice(openModals.indexOf(element), 1);
       held.forEach(releaseInert);
+      refreshAll();
       if (previous?.isConnected && !previous.closest('[inert]')) previous.focus();
     };
   }, [ref]);

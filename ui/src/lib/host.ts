@@ -96,6 +96,11 @@ export const saveSharedAuth = (token: string) => invoke<null>('save_shared_auth'
 
 export const clearSharedAuth = () => invoke<null>('clear_shared_auth');
 
+// Caps how fast the running download and every later one read, in bytes per
+// second (a non-negative integer; 0 lifts the cap). The host keeps it in
+// memory only, so the page sends it after every load.
+export const setDownloadLimit = (bytesPerSecond: number) => invoke<null>('set_download_limit', { bytesPerSecond });
+
 // ---- facility operations ----
 
 export const getVersion = () => invoke<string>('app.version');

@@ -22,7 +22,7 @@
 // `sharedAuth`); `download_and_run` emits download-progress 50 and 100 for the
 // slug and answers "/home/user/.local/share/com.corvane.app/apps/<slug>/<fileName>";
 // `download_state` null; `partial_download` null; `cancel_download` false; `run_file` null; `uninstall_app` false; `updater.check` null;
-// `updater.download_and_install` rejects "No update to install".
+// `updater.download_and_install` rejects "No update to install"; `set_download_limit` null.
 // Any other name is refused as the host refuses it: "Command <name> not allowed by ACL".
 
 import type { CorvaneBridge } from '../bridge/types';
@@ -127,6 +127,7 @@ export function installStandinHost(target: Window, options: StandinOptions = {})
       control.sharedAuth = null;
       return null;
     },
+    set_download_limit: () => null,
     download_and_run: (args) => {
       const slug = text(args.slug);
       control.emit('download-progress', { slug, pct: 50, downloaded: 50, total: 100 });

@@ -249,6 +249,24 @@ describe.each(MODES)('at %s', (mode, view) => {
     await expectAccessible(page, `plans at ${mode}`);
   });
 
+  test('the Downloads section with a wrong limit and a limit the launcher did not take', async () => {
+    const { page, host } = await openSignedIn(stack, view);
+    await page.getByRole('navigation').getByRole('button', { name: 'Account' }).click();
+    const section = page.getByRole('region', { name: 'Downloads' });
+    const field = section.getByRole('textbox', { name: 'Speed limit in MB/s' });
+    await field.fill('fast');
+    await section.getByRole('button', { name: 'Save' }).click();
+    await section.getByText('Enter the speed as a number in MB/s, such as 2.5.').waitFor();
+    await host.fail('set_download_limit', 'Command set_download_limit not allowed by ACL');
+    await field.fill('12.5');
+    await field.press('Enter');
+    await section.getByText('Your setting is saved, but Corvane could not apply it to downloads.').waitFor();
+    await section.evaluate((el) => el.scrollIntoView({ block: 'start' }));
+    expect(await overflowsSideways(page, '.account-downloads *', '.account-downloads')).toBe(false);
+    await screenshot(page, `account-downloads-${mode}`);
+    await expectAccessible(page, `downloads section at ${mode}`);
+  });
+
   test('the required update with a long failure can be scrolled to its end', async () => {
     await stack.service.publishLauncherRelease({ version: '0.5.0', minimumVersion: '0.5.0' });
     const { page, host } = await openSignedIn(stack, { ...view, host: { replies: { 'updater.check': found } } });

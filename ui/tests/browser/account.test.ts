@@ -74,4 +74,38 @@ describe('account page', () => {
     expect(await page.evaluate(() => localStorage.getItem('cv_token'))).toBeNull();
     await expect.poll(() => host.sharedAuth()).toBeNull();
   });
+
+  test('the Downloads section keeps the limit, sends it after every load, and says when the launcher did not take it', async () => {
+    const { page, host } = await openAccount({ cv_download_limit: '5242880' });
+    const section = page.getByRole('region', { name: 'Downloads' });
+    const field = section.getByRole('textbox', { name: 'Speed limit in MB/s' });
+    const sent = async () =>
+      (await host.calls()).filter((c) => c.cmd === 'set_download_limit').map((c) => c.args.bytesPerSecond);
+    // Sent once the shell shows, before anyone opens the Account page.
+    expect(await sent()).toContain(5_242_880);
+    expect(await field.inputValue()).toBe('5');
+    expect(await section.getByRole('radio', { name: 'Limit to' }).isChecked()).toBe(true);
+    await section.evaluate((el) => el.scrollIntoView({ block: 'start' }));
+    await screenshot(page, 'account-downloads');
+    await expectAccessible(page, 'account-downloads');
+
+    await field.fill('0');
+    await section.getByRole('button', { name: 'Save' }).click();
+    await section.getByText('Enter a speed above 0 MB/s.').waitFor();
+    await screenshot(page, 'account-downloads-error');
+    await expectAccessible(page, 'account-downloads-error');
+
+    await host.fail('set_download_limit', 'Command set_download_limit not allowed by ACL');
+    await field.fill('1.5');
+    await field.press('Enter');
+    await section.getByText('Your setting is saved, but Corvane could not apply it to downloads.').waitFor();
+    expect(await page.evaluate(() => localStorage.getItem('cv_download_limit'))).toBe('1572864');
+    await screenshot(page, 'account-downloads-unapplied');
+    await expectAccessible(page, 'account-downloads-unapplied');
+
+    // The next load sends the kept limit again.
+    await page.reload();
+    await page.locator('.app-card').first().waitFor();
+    await expect.poll(sent).toContain(1_572_864);
+  });
 });

@@ -5,6 +5,7 @@ import { expect, test } from 'vitest';
 
 import { DEMO_EMAIL, DEMO_PASSWORD } from '../../../service/server.mjs';
 import { expectAccessible } from './audit';
+import { holdDownloads, openSignedIn } from './signedIn';
 import { screenshot, stackForThisFile } from './stack';
 
 const stack = stackForThisFile();
@@ -100,6 +101,40 @@ test('sign in, install, open, uninstall, change the password and sign out', asyn
   await page.keyboard.press('Enter');
   await page.getByRole('button', { name: 'Sign in', exact: true }).waitFor();
   await expectAccessible(page, 'sign-in screen after sign-out');
+});
+
+test('the progress bar that takes the focus from Install shows the ring', async () => {
+  const { page } = await openSignedIn(stack);
+  await holdDownloads(page);
+  await tabTo(page, 'Install', 'Tempo Timer');
+  await page.keyboard.press('Enter');
+  const bar = page.getByRole('article', { name: 'Tempo Timer' }).getByRole('progressbar');
+  await expect.poll(() => bar.evaluate((el) => el === document.activeElement)).toBe(true);
+  expect((await focused(page))?.ring).toBe(ACCENT);
+});
+
+test('the download speed limit is set and turned off with the keyboard', async () => {
+  const { page, host } = await openSignedIn(stack);
+  await page.getByRole('button', { name: 'Account' }).focus();
+  await page.keyboard.press('Enter');
+  await page.getByRole('heading', { name: 'Account' }).waitFor();
+  const sent = async () => (await host.calls()).filter((c) => c.cmd === 'set_download_limit').map((c) => c.args.bytesPerSecond);
+  // Tab passes the checked radio button ("No limit") on its way to the field.
+  await tabTo(page, 'Speed limit in MB/s');
+  await page.keyboard.type('0.5');
+  await page.keyboard.press('Enter');
+  await page.getByText('Saved. Downloads are limited to 0.5 MB/s.').waitFor();
+  expect(await sent()).toContain(524_288);
+
+  // The arrow keys move between the choices; Save takes the new one.
+  await page.keyboard.press('Shift+Tab');
+  expect(await page.getByRole('radio', { name: 'Limit to' }).evaluate((el) => el === document.activeElement)).toBe(true);
+  await page.keyboard.press('ArrowUp');
+  expect(await page.getByRole('radio', { name: 'No limit' }).isChecked()).toBe(true);
+  await tabTo(page, 'Save');
+  await page.keyboard.press('Enter');
+  await page.getByText('Saved. Downloads run at full speed.').waitFor();
+  expect((await sent()).at(-1)).toBe(0);
 });
 
 test('the sign-up switch, the Google button and What\u2019s new answer the keyboard', async () => {

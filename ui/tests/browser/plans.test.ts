@@ -6,6 +6,18 @@ import { screenshot, stackForThisFile } from './stack';
 
 const stack = stackForThisFile();
 describe('plans page', () => {
+  test('refused for want of a session, offers to sign in again', async () => {
+    const { page } = await openSignedIn(stack);
+    // The service forgets every session: the token held is refused from now on.
+    stack.service.reset();
+    await page.getByRole('button', { name: 'Plans' }).click();
+    await page.getByRole('alert').getByText('Not signed in').waitFor();
+    await screenshot(page, 'plans-sign-in-again');
+    await expectAccessible(page, 'plans-sign-in-again');
+    await page.getByRole('button', { name: 'Sign in again' }).click();
+    await page.getByText('Your session has ended. Sign in again.').waitFor();
+  });
+
   test('shows the demo account\u2019s credits, allowance, top-up, tiles and recent activity', async () => {
     const { page } = await openSignedIn(stack);
     await page.getByRole('button', { name: 'Plans' }).click();

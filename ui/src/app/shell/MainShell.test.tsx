@@ -65,3 +65,29 @@ it('keeps a card that is on both catalogue pages, and reads install records when
   expect(cards()).toEqual(['quill#0:0', 'tempo#1:0']);
   await act(async () => {});
 });
+
+it.each([
+  ['Plans', async () => {}],
+  [
+    'Account',
+    async () => {
+      for (const label of ['Current password', 'New password', 'Confirm new password']) {
+        await userEvent.type(screen.getByLabelText(label), 'a long password');
+      }
+      await userEvent.click(screen.getByRole('button', { name: 'Change password' }));
+    },
+  ],
+])('the %s page, refused for want of a session, offers to sign in again, which ends it', async (page, submit) => {
+  const { loadStoredToken } = await import('../../lib/tokenStore');
+  loadStoredToken();
+  render(<App />);
+  await waitFor(() => expect(cards().length).toBeGreaterThan(0));
+  // The service forgets every session it issued: the token held is now refused.
+  service.reset();
+  await go(page);
+  await submit();
+  expect(await screen.findByRole('alert')).toHaveTextContent('Not signed in');
+  await userEvent.click(screen.getByRole('button', { name: 'Sign in again' }));
+  expect(await screen.findByText('Your session has ended. Sign in again.')).toBeInTheDocument();
+  expect(localStorage.getItem('cv_token')).toBeNull();
+});

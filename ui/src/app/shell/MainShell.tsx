@@ -2,7 +2,7 @@ import { useState } from 'react';
 
 import { ErrorBoundary } from '../../components/ErrorBoundary';
 import { FailureNotice } from '../../components/FailureNotice';
-import { AccountPage } from '../../features/account';
+import { AccountPage, useDownloadLimit } from '../../features/account';
 import { CataloguePage, installedApps, OfflineBanner, useCatalogue } from '../../features/catalogue';
 import { PlansPage } from '../../features/plans';
 import { useAuth } from '../../features/session';
@@ -25,16 +25,18 @@ const PAGE_NAMES = Object.fromEntries(NAV_ENTRIES.map((entry) => [entry.key, ent
 // once per shell by their feature's hook (the catalogue again when the user
 // tries again after a failure, or when the service answers again after an
 // outage; the update check then too), so that both catalogue pages share one
-// answer. While the service cannot be used, a banner above every page says
+// answer. The download speed limit is handed to the host once per shell too
+// (the host keeps it in memory only), and again when the user changes it. While the service cannot be used, a banner above every page says
 // so. A page that fails to draw shows a failure text in its place; the
 // sidebar stays.
 export function MainShell() {
-  const { user, logout } = useAuth();
+  const { user, logout, signInAgain } = useAuth();
   const [page, setPage] = useState<NavKey>('discover');
   const [whatsNewOpen, setWhatsNewOpen] = useState(false);
   const catalogue = useCatalogue();
   const { offer, install } = useUpdateOffer(catalogue.returns);
   const version = useRunningVersion();
+  const downloadLimit = useDownloadLimit();
 
   // Read on every drawing of the shell, so that My apps follows the install
   // records as they stood when the shell was last drawn: every installed
@@ -61,8 +63,8 @@ export function MainShell() {
         emptyText={emptyText}
       />
     );
-  } else if (page === 'plans') content = <PlansPage />;
-  else content = <AccountPage email={user?.email ?? ''} onSignOut={logout} />;
+  } else if (page === 'plans') content = <PlansPage onSignInAgain={signInAgain} />;
+  else content = <AccountPage email={user?.email ?? ''} onSignOut={logout} onSignInAgain={signInAgain} downloadLimit={downloadLimit} />;
 
   return (
     <div className="shell">

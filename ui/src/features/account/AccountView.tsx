@@ -1,9 +1,9 @@
-import { useId, useState, type FormEvent } from 'react';
+import { useId, useState, type FormEvent, type ReactNode } from 'react';
 
 import { Button } from '../../components/Button';
 import { ConfirmDialog } from '../../components/ConfirmDialog';
 import { ErrorLine, TextField } from '../../components/TextField';
-import { failureMessage } from '../../lib/errors';
+import { failureMessage, isSessionRefused } from '../../lib/errors';
 import { isTooShort } from '../../lib/passwords';
 import './account.css';
 
@@ -11,6 +11,10 @@ export interface AccountViewProps {
   email: string;
   changePassword: (currentPassword: string, newPassword: string) => Promise<unknown>;
   onSignOut: () => void;
+  // Offered when the service refused the change for want of a session.
+  onSignInAgain?: () => void;
+  // Drawn between the password change and sign-out: the downloads setting.
+  downloads?: ReactNode;
 }
 
 // The checks a new password must pass before it is sent, in this order; the
@@ -21,7 +25,7 @@ export function passwordProblem(next: string, confirm: string): string | null {
   return null;
 }
 
-export function AccountView({ email, changePassword, onSignOut }: AccountViewProps) {
+export function AccountView({ email, changePassword, onSignOut, onSignInAgain, downloads }: AccountViewProps) {
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState<string | null>(null);
   // The fields a local check found wrong; the service's refusals name none.
@@ -29,6 +33,9 @@ export function AccountView({ email, changePassword, onSignOut }: AccountViewPro
   const errorId = useId();
   const [changed, setChanged] = useState(false);
   const [confirming, setConfirming] = useState(false);
+  // The service refused the change for want of a session ("Not signed in"):
+  // trying again cannot help, signing in again can.
+  const [refused, setRefused] = useState(false);
 
   async function submit(event: FormEvent<HTMLFormElement>) {
     event.preventDefault();
@@ -39,6 +46,7 @@ export function AccountView({ email, changePassword, onSignOut }: AccountViewPro
     const next = String(data.get('next') ?? '');
     const confirm = String(data.get('confirm') ?? '');
     setError(null);
+    setRefused(false);
     setInvalidFields([]);
     setChanged(false);
     const problem = passwordProblem(next, confirm);
@@ -54,6 +62,7 @@ export function AccountView({ email, changePassword, onSignOut }: AccountViewPro
       form.reset();
     } catch (e) {
       setError(failureMessage(e, 'Failed to change password'));
+      setRefused(isSessionRefused(e));
     } finally {
       setSaving(false);
     }
@@ -81,13 +90,20 @@ export function AccountView({ email, changePassword, onSignOut }: AccountViewPro
             Password changed.
           </p>
         )}
-        <div>
+        <div className="account-actions">
           {/* Stays focusable while it waits, so that the focus is not lost. */}
           <Button type="submit" aria-disabled={saving || undefined}>
             {saving ? 'Saving…' : 'Change password'}
           </Button>
+          {refused && onSignInAgain && (
+            <Button variant="secondary" onClick={onSignInAgain}>
+              Sign in again
+            </Button>
+          )}
         </div>
       </form>
+
+      {downloads}
 
       <section className="account-card account-signout" aria-label="Sign out">
         <div>

@@ -1,23 +1,37 @@
 import { useEffect, useState } from 'react';
 
+import { Button } from '../../components/Button';
 import { ProgressBar } from '../../components/ProgressBar';
-import { failureMessage } from '../../lib/errors';
+import { failureMessage, isSessionRefused } from '../../lib/errors';
 import { formatActivityTime, formatCredits, formatResetDate, isValidDate } from '../../lib/format';
 import type { AiUsage } from '../../lib/types';
 import { allowanceShare, readUsage, type UsageFigures } from './usage';
 import './plans.css';
 
-type ViewState = { kind: 'loading' } | { kind: 'failed'; message: string } | { kind: 'ready'; usage: UsageFigures };
+type ViewState =
+  | { kind: 'loading' }
+  | { kind: 'failed'; message: string; refused: boolean }
+  | { kind: 'ready'; usage: UsageFigures };
 
-// Fetches the figures each time it is shown; there is no refresh control.
-export function AiUsageView({ load }: { load: () => Promise<AiUsage> }) {
+export interface AiUsageViewProps {
+  load: () => Promise<AiUsage>;
+  // Offered when the service refused the figures for want of a session.
+  onSignInAgain?: () => void;
+}
+
+// Fetches the figures each time it is shown; there is no refresh control. A
+// refusal for want of a session ("Not signed in") would stay whatever the
+// user did, so it comes with "Sign in again".
+export function AiUsageView({ load, onSignInAgain }: AiUsageViewProps) {
   const [state, setState] = useState<ViewState>({ kind: 'loading' });
 
   useEffect(() => {
     let shown = true;
     load().then(
       (usage) => shown && setState({ kind: 'ready', usage: readUsage(usage) }),
-      (error: unknown) => shown && setState({ kind: 'failed', message: failureMessage(error, 'Failed to load') }),
+      (error: unknown) =>
+        shown &&
+        setState({ kind: 'failed', message: failureMessage(error, 'Failed to load'), refused: isSessionRefused(error) }),
     );
     return () => {
       shown = false;
@@ -32,11 +46,20 @@ export function AiUsageView({ load }: { load: () => Promise<AiUsage> }) {
     );
   }
   if (state.kind === 'failed') {
-    return state.message ? (
-      <p className="usage-error" role="alert">
-        {state.message}
-      </p>
-    ) : null;
+    return (
+      <>
+        {state.message && (
+          <p className="usage-error" role="alert">
+            {state.message}
+          </p>
+        )}
+        {state.refused && onSignInAgain && (
+          <Button compact className="usage-sign-in" onClick={onSignInAgain}>
+            Sign in again
+          </Button>
+        )}
+      </>
+    );
   }
   return <UsageFiguresView usage={state.usage} />;
 }

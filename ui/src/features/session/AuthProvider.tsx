@@ -19,6 +19,10 @@ export interface AuthState {
   // sign-in or a sign-out landed meanwhile. Rejects as the request does.
   signIn: (request: () => Promise<SignInAnswer>) => Promise<void>;
   logout: () => void;
+  // The user's way on when a page was refused for want of a session (a 401
+  // from the service): ends the session as a refusal at start does, so the
+  // sign-in screen says why. Other requests never end a session themselves.
+  signInAgain: () => void;
   // The service refused the stored token when it was checked at start (or
   // when a session kept through an outage was checked again): the sign-in
   // screen says so. Cleared by the next change of session, and by the
@@ -213,11 +217,13 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     accept(claimTokenTicket(), null, null);
   }, [accept]);
 
+  const signInAgain = useCallback(() => end(claimTokenTicket()), [end]);
+
   const dismissSessionEnded = useCallback(() => setSessionEnded(false), []);
 
   const value = useMemo(
-    () => ({ user, loading, signIn, logout, sessionEnded, dismissSessionEnded }),
-    [user, loading, signIn, logout, sessionEnded, dismissSessionEnded],
+    () => ({ user, loading, signIn, logout, signInAgain, sessionEnded, dismissSessionEnded }),
+    [user, loading, signIn, logout, signInAgain, sessionEnded, dismissSessionEnded],
   );
   return (
     <AuthContext.Provider value={value}>

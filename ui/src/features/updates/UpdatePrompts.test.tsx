@@ -42,6 +42,8 @@ describe('update prompts', () => {
     const user = userEvent.setup();
     const { host, fail } = setup('0.4.0');
     expect(await screen.findByText('Corvane 0.5.0 is available.')).toBeInTheDocument();
+    // The status region speaks the message alone, not the button's label.
+    expect(screen.getByRole('status')).toHaveTextContent(/^Corvane 0\.5\.0 is available\.$/);
 
     const button = screen.getByRole('button', { name: 'Install & restart' });
     await user.click(button);
@@ -58,6 +60,7 @@ describe('update prompts', () => {
     expect(button).not.toHaveAttribute('aria-disabled');
     expect(button).toHaveFocus();
     expect(screen.getByText('download failed')).toBeInTheDocument();
+    expect(screen.getByRole('status')).toHaveTextContent(/^Corvane 0\.5\.0 is available\.download failed$/);
   });
 
   it('covers the window for a required update and keeps it up after a failure, with the host\'s text until the next try', async () => {

@@ -15,11 +15,12 @@ const label = (offer: UpdateOffer, idle: string) => (offer.installing ? 'Updatin
 // An optional update: a row above the page that stays while the shell lives.
 // A failed install shows the host's text in the row; the button works again.
 // While it waits the button stays focusable (aria-disabled), so that the focus
-// stays on it.
+// stays on it. Only the texts are a status region: a screen reader reads the
+// message and the failure, not the button's label with them.
 export function UpdateBanner({ offer, onInstall }: UpdatePromptProps) {
   return (
-    <div className="update-banner" role="status">
-      <div className="update-banner-texts">
+    <div className="update-banner">
+      <div className="update-banner-texts" role="status">
         <span className="update-banner-text">Corvane {offer.version} is available.</span>
         {offer.failure && <span className="update-failure">{offer.failure}</span>}
       </div>
