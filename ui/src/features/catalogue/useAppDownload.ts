@@ -140,10 +140,14 @@ export function useAppDownload(app: AppRecord) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [slug]);
 
-  const busy = view.activity.kind !== 'idle';
+  // Set from the press to the answer: a second press before the card has
+  // been drawn again starts nothing (the host would refuse it, and its
+  // refusal would end the first download's states).
+  const installing = useRef(false);
 
   async function install() {
-    if (busy) return;
+    if (installing.current || view.activity.kind !== 'idle') return;
+    installing.current = true;
     dispatch({ type: 'start' });
     const events = channel(dispatch);
     try {
@@ -153,6 +157,8 @@ export function useAppDownload(app: AppRecord) {
     } catch (e) {
       events.close();
       finish(failedOutcome(e), null);
+    } finally {
+      installing.current = false;
     }
   }
 
