@@ -24,7 +24,7 @@
 // "/home/user/.local/share/com.corvane.app/apps/<slug>/<fileName>";
 // `download_state` null; `partial_download` null; `cancel_download` false;
 // `verify_app` "intact" with that path; `check_disk_space` enough room of
-// unknown size; `run_file` null; `uninstall_app` false; `updater.check` null;
+// unknown size; `set_download_limit` null; `run_file` null; `uninstall_app` false; `updater.check` null;
 // `updater.download_and_install` rejects "No update to install".
 // Any other name is refused as the host refuses it: "Command <name> not allowed by ACL".
 
@@ -143,6 +143,7 @@ export function installStandinHost(target: Window, options: StandinOptions = {})
       path: `/home/user/.local/share/com.corvane.app/apps/${text(args.slug)}/${text(args.fileName)}`,
     }),
     check_disk_space: () => ({ size: null, needed: 0, free: null, kept: 0, enough: true }),
+    set_download_limit: () => null,
     download_state: () => null,
     partial_download: () => null,
     cancel_download: () => false,
