@@ -148,7 +148,7 @@ export function downloadReducer(view: DownloadView, action: DownloadAction): Dow
     case 'discarded':
       return { ...view, kept: null, notice: notices.cancelled(action.name) };
     case 'began':
-      return { ...view, error: null, notice: null };
+      return { ...view, error: null, notice: null, check: null };
     case 'failed':
       return { ...view, error: action.error, check: view.check === 'verifying' ? null : view.check };
     case 'said':
