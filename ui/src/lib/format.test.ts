@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 
-import { formatActivityTime, formatChangelogDate, formatCredits, formatResetDate } from './format';
+import { formatActivityTime, formatBytes, formatChangelogDate, formatCredits, formatResetDate, formatSpeed, formatTimeLeft } from './format';
 
 describe('formatCredits', () => {
   it.each([
@@ -46,5 +46,42 @@ describe('dates', () => {
 
   it.each(['', 'soon', '2025-13-01', '5 Jan 2025'])('gives the invalid-date text for %j', (text) => {
     expect(formatChangelogDate(text)).toBe('Invalid Date');
+  });
+});
+
+describe('sizes, speeds and time left as Windows users read them', () => {
+  it.each([
+    [0, '0 bytes'],
+    [1, '1 byte'],
+    [512, '512 bytes'],
+    [1023, '1,023 bytes'],
+    [1024, '1.00 KB'],
+    [1_048_575, '1,023 KB'],
+    [12.39 * 1024 * 1024, '12.3 MB'],
+    [100 * 1024 * 1024 - 1, '99.9 MB'],
+    [3.5 * 1024 ** 3, '3.50 GB'],
+    [Number.NaN, '0 bytes'],
+    [-5, '0 bytes'],
+  ])('%s bytes → %s', (bytes, text) => {
+    expect(formatBytes(bytes)).toBe(text);
+  });
+
+  it.each([
+    [5.17 * 1024 * 1024, '5.1 MB/s'],
+    [820 * 1024, '820 KB/s'],
+    [300, '300 bytes/s'],
+  ])('%s bytes per second → %s', (speed, text) => {
+    expect(formatSpeed(speed)).toBe(text);
+  });
+
+  it.each([
+    [4, 'A few seconds left'],
+    [43, 'About 45 seconds left'],
+    [70, 'About 1 minute left'],
+    [185, 'About 3 minutes left'],
+    [89 * 60, 'About 89 minutes left'],
+    [2.2 * 3600, 'About 2 hours left'],
+  ])('%s seconds → %s', (seconds, text) => {
+    expect(formatTimeLeft(seconds)).toBe(text);
   });
 });

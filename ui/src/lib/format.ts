@@ -78,3 +78,53 @@ export function formatChangelogDate(date: string): string {
 export function isValidDate(value: unknown): value is string {
   return typeof value === 'string' && !Number.isNaN(new Date(value).getTime());
 }
+
+// Sizes as Windows shows them: 1024-based units labelled KB, MB, GB and TB,
+// three significant figures cut off rather than rounded up, so that a file
+// one byte short of its size never reads as complete: 512 → "512 bytes",
+// 12_900_000 → "12.3 MB", 1_048_575 → "1,023 KB". A missing or negative
+// amount reads as 0 bytes.
+const UNITS = ['KB', 'MB', 'GB', 'TB'] as const;
+
+function scaled(bytes: number, decimalsBelow10: number): string {
+  let value = bytes;
+  let unit = -1;
+  while (value >= 1024 && unit < UNITS.length - 1) {
+    value /= 1024;
+    unit += 1;
+  }
+  if (unit < 0) {
+    const whole = Math.floor(value);
+    return whole === 1 ? '1 byte' : `${whole.toLocaleString('en-US')} bytes`;
+  }
+  const digits = value >= 100 ? 0 : value >= 10 ? 1 : decimalsBelow10;
+  const factor = 10 ** digits;
+  const cut = Math.floor(value * factor) / factor;
+  const text = cut.toLocaleString('en-US', { minimumFractionDigits: digits, maximumFractionDigits: digits });
+  return `${text} ${UNITS[unit]}`;
+}
+
+const byteCount = (bytes: number | null | undefined) =>
+  typeof bytes === 'number' && Number.isFinite(bytes) && bytes > 0 ? bytes : 0;
+
+export function formatBytes(bytes: number | null | undefined): string {
+  return scaled(byteCount(bytes), 2);
+}
+
+// A transfer speed with at most one decimal: "5.1 MB/s", "820 KB/s".
+export function formatSpeed(bytesPerSecond: number): string {
+  return `${scaled(byteCount(bytesPerSecond), 1)}/s`;
+}
+
+// The time a download still needs, as download managers word it, rounded so
+// that it does not change with every redraw: "A few seconds left", "About 45
+// seconds left", "About 3 minutes left", "About 2 hours left".
+export function formatTimeLeft(seconds: number): string {
+  if (!Number.isFinite(seconds) || seconds < 10) return 'A few seconds left';
+  if (seconds < 55) return `About ${Math.round(seconds / 5) * 5} seconds left`;
+  const minutes = Math.round(seconds / 60);
+  if (minutes <= 1) return 'About 1 minute left';
+  if (minutes < 90) return `About ${minutes} minutes left`;
+  const hours = Math.round(minutes / 60);
+  return `About ${hours} hours left`;
+}

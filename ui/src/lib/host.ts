@@ -48,6 +48,29 @@ export interface DownloadReconnecting {
   tries: number;
   seconds: number;
 }
+// A download_and_run call waits because another download runs; `position`
+// counts from 1 (1: it runs next). Sent again each time its place changes.
+export const DOWNLOAD_QUEUED = 'download-queued';
+
+export interface DownloadQueued {
+  slug: string;
+  position: number;
+}
+
+// Sent once for each download_and_run call, just before its answer.
+export const DOWNLOAD_ENDED = 'download-ended';
+
+export type DownloadOutcome = 'done' | 'failed' | 'paused' | 'cancelled';
+
+export interface DownloadEnded {
+  slug: string;
+  outcome: DownloadOutcome;
+  // The full path of the stored file, when done.
+  path?: string;
+  // The answer's failure text, when failed.
+  error?: string;
+}
+
 export const URL_RECEIVED = 'url-received';
 
 export const downloadAndRun = (args: {
@@ -59,18 +82,22 @@ export const downloadAndRun = (args: {
 }) => invoke<string>('download_and_run', args);
 
 // How the app's latest download in this launcher process stands; null when
-// there was none. A page reloaded while a download ran asks this.
+// there was none. A page reloaded while a download ran asks this once, then
+// follows the download's events.
 export type DownloadState =
-  | { state: 'running'; pct: number }
+  | { state: 'queued'; position: number }
+  | { state: 'running'; pct: number; downloaded: number; total: number }
   | { state: 'done'; path: string }
-  | { state: 'failed' };
+  | { state: 'failed'; error: string }
+  | { state: 'paused' }
+  | { state: 'cancelled' };
 
 export const downloadState = (slug: string) => invoke<DownloadState | null>('download_state', { slug });
 
-// Ends the app's running download: `keep` keeps what was received so that a
-// later install resumes (a pause), otherwise it is removed (a cancel), also
-// when nothing runs. True when a running download was asked to stop; it then
-// fails with "Download paused" or "Download cancelled".
+// Ends the app's running or queued download: `keep` keeps what was received
+// so that a later install resumes (a pause), otherwise it is removed (a
+// cancel), also when nothing runs. True when a download was asked to stop; it
+// then fails with "Download paused" or "Download cancelled".
 export const cancelDownload = (slug: string, keep: boolean) => invoke<boolean>('cancel_download', { slug, keep });
 
 // What an earlier, unfinished download of the app left to resume from, also
@@ -82,6 +109,29 @@ export interface PartialDownload {
 }
 
 export const partialDownload = (slug: string) => invoke<PartialDownload | null>('partial_download', { slug });
+
+// Hashes the app's stored file against the digest of the release it was
+// installed from.
+export interface VerifyReply {
+  state: 'intact' | 'damaged' | 'missing';
+  path: string;
+}
+
+export const verifyApp = (args: { slug: string; fileName: string; sha256: string }) =>
+  invoke<VerifyReply>('verify_app', args);
+
+// The room an install needs and the room there is, in bytes; null where it is
+// not known. `kept` counts every unfinished download of the app on disk.
+export interface DiskSpace {
+  size: number | null;
+  needed: number;
+  free: number | null;
+  kept: number;
+  enough: boolean;
+}
+
+export const checkDiskSpace = (args: { slug: string; url: string; token: string; sha256: string; fileName: string }) =>
+  invoke<DiskSpace>('check_disk_space', args);
 
 export const runFile = (path: string) => invoke<null>('run_file', { path });
 

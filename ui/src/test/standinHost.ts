@@ -19,10 +19,13 @@
 // configured list (none by default); `opener.open_url` null, or the host's
 // refusal for schemes other than http, https, mailto and tel;
 // `save_shared_auth` / `clear_shared_auth` null (the mirrored token is kept in
-// `sharedAuth`); `download_and_run` emits download-progress 50 and 100 for the
-// slug and answers "/home/user/.local/share/com.corvane.app/apps/<slug>/<fileName>";
-// `download_state` null; `partial_download` null; `cancel_download` false; `run_file` null; `uninstall_app` false; `updater.check` null;
-// `updater.download_and_install` rejects "No update to install"; `set_download_limit` null.
+// `sharedAuth`); `download_and_run` emits download-progress 50 and 100 and
+// download-ended "done" for the slug and answers
+// "/home/user/.local/share/com.corvane.app/apps/<slug>/<fileName>";
+// `download_state` null; `partial_download` null; `cancel_download` false;
+// `verify_app` "intact" with that path; `check_disk_space` enough room of
+// unknown size; `set_download_limit` null; `run_file` null; `uninstall_app` false; `updater.check` null;
+// `updater.download_and_install` rejects "No update to install".
 // Any other name is refused as the host refuses it: "Command <name> not allowed by ACL".
 
 import type { CorvaneBridge } from '../bridge/types';
@@ -127,13 +130,20 @@ export function installStandinHost(target: Window, options: StandinOptions = {})
       control.sharedAuth = null;
       return null;
     },
-    set_download_limit: () => null,
     download_and_run: (args) => {
       const slug = text(args.slug);
+      const path = `/home/user/.local/share/com.corvane.app/apps/${slug}/${text(args.fileName)}`;
       control.emit('download-progress', { slug, pct: 50, downloaded: 50, total: 100 });
       control.emit('download-progress', { slug, pct: 100, downloaded: 100, total: 100 });
-      return `/home/user/.local/share/com.corvane.app/apps/${slug}/${text(args.fileName)}`;
+      control.emit('download-ended', { slug, outcome: 'done', path });
+      return path;
     },
+    verify_app: (args) => ({
+      state: 'intact',
+      path: `/home/user/.local/share/com.corvane.app/apps/${text(args.slug)}/${text(args.fileName)}`,
+    }),
+    check_disk_space: () => ({ size: null, needed: 0, free: null, kept: 0, enough: true }),
+    set_download_limit: () => null,
     download_state: () => null,
     partial_download: () => null,
     cancel_download: () => false,

@@ -124,7 +124,7 @@ describe('modals', () => {
 
 describe('focus', () => {
   test('follows every replaced or waiting control and never drops to the body', async () => {
-    const { page } = await stack.open();
+    const { page, host } = await stack.open();
     page.setDefaultTimeout(10_000);
     await page.getByLabel('Email').fill(DEMO_EMAIL);
     await page.getByLabel('Password').fill(DEMO_PASSWORD);
@@ -140,6 +140,14 @@ describe('focus', () => {
     await page.keyboard.press('Enter');
     await tempo.getByRole('progressbar').waitFor();
     await expect.poll(() => focused(page)).toBe('Download progress');
+    // Pause, pressed, keeps the focus while the download stops (a button
+    // made `disabled` would drop it to the body).
+    await host.reply('cancel_download', true);
+    await tempo.getByRole('button', { name: 'Pause' }).focus();
+    await page.keyboard.press('Enter');
+    await expect.poll(() => tempo.getByRole('button', { name: 'Pause' }).getAttribute('aria-disabled')).toBe('true');
+    await page.waitForTimeout(300);
+    expect(await focused(page)).toBe('Pause');
     await finishDownload(page, '/apps/tempo/tempo.sh');
     await expect.poll(() => focused(page)).toBe('Open');
 
@@ -265,6 +273,97 @@ describe.each(MODES)('at %s', (mode, view) => {
     expect(await overflowsSideways(page, '.account-downloads *', '.account-downloads')).toBe(false);
     await screenshot(page, `account-downloads-${mode}`);
     await expectAccessible(page, `downloads section at ${mode}`);
+  });
+
+  test('the download states of the cards', async () => {
+    await stack.service.publishAppRelease({ slug: 'ledger', version: '0.2.0' });
+    const { page, host } = await openSignedIn(stack, {
+      ...view,
+      // Orbit Chat kept half a download from before; Ledger Lite finds the disk full.
+      beforeLoad: (p) =>
+        p.addInitScript(() => {
+          const host = window.__CORVANE_STANDIN__!;
+          host.handle('partial_download', (args) => (args.slug === 'orbit' ? { pct: 47, downloaded: 47 * 2 ** 20, total: 100 * 2 ** 20 } : null));
+          host.handle('check_disk_space', (args) =>
+            args.slug === 'ledger'
+              ? { size: 2 ** 30, needed: 2 ** 30, free: 300 * 2 ** 20, kept: 120 * 2 ** 20, enough: false }
+              : { size: null, needed: 0, free: null, kept: 0, enough: true },
+          );
+        }),
+    });
+    await holdDownloads(page);
+    const tempo = card(page, 'Tempo Timer');
+    await tempo.getByRole('button', { name: 'Install' }).click();
+    await expect.poll(() => host.commands()).toContain('download_and_run');
+    // Four seconds at 1.5 MB/s: the speed and the time left are shown.
+    await page.evaluate(async () => {
+      const MB = 2 ** 20;
+      for (let tick = 0; tick <= 16; tick++) {
+        const downloaded = 20 * MB + tick * 0.375 * MB;
+        window.__CORVANE_STANDIN__!.emit('download-progress', { slug: 'tempo', pct: Math.floor((downloaded * 100) / (240 * MB)), downloaded, total: 240 * MB });
+        await new Promise((resolve) => setTimeout(resolve, 250));
+      }
+    });
+    await tempo.getByText(/left$/).waitFor();
+
+    const quill = card(page, 'Quill Notes');
+    await quill.getByRole('button', { name: 'Install' }).click();
+    await expect.poll(async () => (await host.calls()).filter((c) => c.cmd === 'download_and_run').length).toBe(2);
+    await host.emit('download-queued', { slug: 'quill', position: 2 });
+    await quill.getByText('Queued, 1 download ahead', { exact: true }).waitFor();
+
+    await card(page, 'Orbit Chat').getByRole('button', { name: 'Resume 47%' }).waitFor();
+    const ledger = card(page, 'Ledger Lite');
+    await ledger.getByRole('button', { name: 'Install' }).click();
+    await ledger.getByRole('alert').getByText(/^Not enough disk space/).waitFor();
+
+    expect(await overflowsSideways(page, '.app-card *', 'main')).toBe(false);
+    await expectAccessible(page, `download states at ${mode}`);
+    for (const [name, shot] of [
+      ['Tempo Timer', 'downloading'],
+      ['Quill Notes', 'queued'],
+      ['Orbit Chat', 'paused'],
+      ['Ledger Lite', 'disk-full'],
+    ] as const) {
+      await card(page, name).scrollIntoViewIfNeeded();
+      await screenshot(page, `card-${shot}-${mode}`);
+    }
+  });
+
+  test('Verify, Repair and Reinstall', async () => {
+    const installed = (slug: string, version: string, fileName: string) =>
+      JSON.stringify({ version, path: `/apps/${slug}/${fileName}`, sha256: 'ab'.repeat(32), fileName });
+    const { page } = await openSignedIn(stack, {
+      ...view,
+      storage: {
+        cv_installed_tempo: installed('tempo', '0.9.0', 'tempo-0.9.0.sh'),
+        cv_installed_quill: installed('quill', '1.4.2', 'quill-1.4.2.sh'),
+        'cv_installed_pixel-forge': installed('pixel-forge', '2.0.1', 'pixel-forge-setup-2.0.1.sh'),
+      },
+      host: { failing: { run_file: 'No such file or directory (os error 2)' } },
+      beforeLoad: (p) =>
+        p.addInitScript(() => {
+          const found: Record<string, string> = { tempo: 'intact', 'pixel-forge': 'damaged', quill: 'missing' };
+          window.__CORVANE_STANDIN__!.handle('verify_app', (args) => ({ state: found[String(args.slug)], path: `/apps/${String(args.slug)}` }));
+        }),
+    });
+    await card(page, 'Tempo Timer').getByRole('button', { name: 'Verify' }).click();
+    await card(page, 'Tempo Timer').getByText('The file of Tempo Timer is intact.').waitFor();
+    await card(page, 'Pixel Forge').getByRole('button', { name: 'Verify' }).click();
+    await card(page, 'Pixel Forge').getByRole('button', { name: 'Repair' }).waitFor();
+    await card(page, 'Quill Notes').getByRole('button', { name: 'Open' }).click();
+    await card(page, 'Quill Notes').getByRole('button', { name: 'Reinstall' }).waitFor();
+
+    expect(await overflowsSideways(page, '.app-card *', 'main')).toBe(false);
+    await expectAccessible(page, `file checks at ${mode}`);
+    for (const [name, shot] of [
+      ['Tempo Timer', 'intact'],
+      ['Pixel Forge', 'repair'],
+      ['Quill Notes', 'reinstall'],
+    ] as const) {
+      await card(page, name).scrollIntoViewIfNeeded();
+      await screenshot(page, `card-${shot}-${mode}`);
+    }
   });
 
   test('the required update with a long failure can be scrolled to its end', async () => {

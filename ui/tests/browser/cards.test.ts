@@ -36,7 +36,13 @@ describe('app cards', () => {
     await tempo.getByRole('button', { name: 'Open' }).waitFor();
     await tempo.getByRole('button', { name: 'Uninstall' }).waitFor();
     await tempo.getByText('installed v0.9.0').waitFor();
-    expect(await installRecord(page, 'tempo')).toEqual({ version: '0.9.0', path, name: 'Tempo Timer' });
+    expect(await installRecord(page, 'tempo')).toEqual({
+      version: '0.9.0',
+      path,
+      name: 'Tempo Timer',
+      sha256: download.sha256,
+      fileName: 'tempo-0.9.0.sh',
+    });
     const progressSubscriptions = async (cmd: string) =>
       (await host.calls()).filter((c) => c.cmd === cmd && c.args.event === 'download-progress').length;
     expect(await progressSubscriptions('event.listen')).toBe(1);
@@ -72,7 +78,7 @@ describe('app cards', () => {
     await quill.getByRole('button', { name: 'Update to 1.5.0' }).click();
     await quill.getByText('installed v1.5.0').waitFor();
     await quill.getByRole('button', { name: 'Open' }).waitFor();
-    expect(await installRecord(page, 'quill')).toEqual({ version: '1.5.0', path: appPath('quill', 'quill-1.5.0.sh'), name: 'Quill Notes' });
+    expect(await installRecord(page, 'quill')).toMatchObject({ version: '1.5.0', path: appPath('quill', 'quill-1.5.0.sh'), name: 'Quill Notes', fileName: 'quill-1.5.0.sh' });
   });
 
   test('opens the stored file, and says "Not installed" once the record is gone', async () => {

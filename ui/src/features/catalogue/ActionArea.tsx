@@ -3,22 +3,40 @@ import { useId } from 'react';
 import { Button, TextButton } from '../../components/Button';
 import { ProgressBar } from '../../components/ProgressBar';
 import type { CardState } from './cardState';
+import { bytesText, downloadingText, queuedText, reconnectingText, resumeText, speedText, texts, timeLeftText } from './cardTexts';
+import { secondsLeft, speedOf, type DownloadView } from './downloadReducer';
 
 interface ActionAreaProps {
   state: CardState;
-  progress: number;
-  // Set while a cut transfer waits to try again: "Reconnecting…" replaces the percentage.
-  reconnecting?: { attempt: number; tries: number } | null;
-  // Set while a pause or cancel asked for has not ended the download yet.
-  stopping?: boolean;
+  // The download's bar and lines, its stop asked for and the file check.
+  download: DownloadView;
   // Set while the service cannot be used: what needs it (install, update,
-  // resume) is shown unavailable with the reason; the rest works.
+  // resume, repair) is shown unavailable with the reason; the rest works.
   offline?: boolean;
   onInstall: () => void;
   onOpen: () => void;
   onUninstall: () => void;
+  onVerify?: () => void;
   onPause?: () => void;
   onCancel?: () => void;
+}
+
+// The lines under a download's bar: what it does now, then (while data
+// flows) the bytes done of the total with the speed, and the time left once
+// it is a useful guess.
+function downloadLines(download: DownloadView): string[] {
+  const { activity } = download;
+  if (activity.kind === 'queued') return [queuedText(activity.position)];
+  if (activity.kind === 'running' && activity.reconnecting) {
+    return [reconnectingText(activity.reconnecting.attempt, activity.reconnecting.tries)];
+  }
+  const lines = [downloadingText(download.pct)];
+  if (activity.kind !== 'running' || (download.downloaded === 0 && download.total === 0)) return lines;
+  const speed = speedOf(download);
+  lines.push(speed === null ? bytesText(download.downloaded, download.total) : `${bytesText(download.downloaded, download.total)} · ${speedText(speed)}`);
+  const left = secondsLeft(download);
+  if (left !== null) lines.push(timeLeftText(left));
+  return lines;
 }
 
 function Padlock() {
@@ -32,13 +50,12 @@ function Padlock() {
 
 export function ActionArea({
   state,
-  progress,
-  reconnecting = null,
-  stopping = false,
+  download,
   offline = false,
   onInstall,
   onOpen,
   onUninstall,
+  onVerify,
   onPause,
   onCancel,
 }: ActionAreaProps) {
@@ -55,16 +72,31 @@ export function ActionArea({
       </p>
     </>
   );
+  const verifying = download.check === 'verifying';
+  const uninstallLink = (
+    <TextButton className="uninstall-link" onClick={onUninstall}>
+      Uninstall
+    </TextButton>
+  );
   const installedActions = (
     <>
       <Button variant="secondary" compact block onClick={onOpen}>
         Open
       </Button>
-      <TextButton className="uninstall-link" onClick={onUninstall}>
-        Uninstall
-      </TextButton>
+      <div className="card-links">
+        {onVerify && (
+          // Keeps the focus while it waits, and says what it does.
+          <TextButton className="uninstall-link verify-link" aria-disabled={verifying ? 'true' : undefined} onClick={onVerify}>
+            {verifying ? texts.verifying : texts.verify}
+          </TextButton>
+        )}
+        {uninstallLink}
+      </div>
     </>
   );
+  // Pause and Cancel stay in place (and keep the focus) once pressed, shown
+  // unavailable until the download has ended.
+  const stopping = download.stopping !== null ? 'true' : undefined;
   switch (state.kind) {
     case 'unlisted':
       return <div className="coming-soon">Not installed</div>;
@@ -78,21 +110,21 @@ export function ActionArea({
     case 'downloading':
       return (
         <div className="download">
-          <ProgressBar className="download-track" label="Download progress" percent={progress} focusable />
-          <div className="download-text">
-            {reconnecting
-              ? `Reconnecting… (try ${reconnecting.attempt} of ${reconnecting.tries})`
-              : `Downloading ${progress}%`}
-          </div>
+          <ProgressBar className="download-track" label="Download progress" percent={download.pct} focusable />
+          {downloadLines(download).map((line, n) => (
+            <div key={n} className={n === 0 ? 'download-text' : 'download-detail'}>
+              {line}
+            </div>
+          ))}
           {(onPause || onCancel) && (
             <div className="download-controls">
-              {onPause && (
-                <Button variant="secondary" compact disabled={stopping} onClick={onPause}>
+              {onPause && download.activity.kind !== 'queued' && (
+                <Button variant="secondary" compact aria-disabled={stopping} onClick={onPause}>
                   Pause
                 </Button>
               )}
               {onCancel && (
-                <Button variant="secondary" compact disabled={stopping} onClick={onCancel}>
+                <Button variant="secondary" compact aria-disabled={stopping} onClick={onCancel}>
                   Cancel
                 </Button>
               )}
@@ -103,11 +135,12 @@ export function ActionArea({
     case 'paused':
       return (
         <div className="paused">
+          <div className="download-text paused-text">{texts.pausedLine}</div>
           {offline ? (
-            unavailable(`Resume ${state.pct}%`, 'Resuming the download')
+            unavailable(resumeText(state.pct), 'Resuming the download')
           ) : (
             <Button compact block onClick={onInstall}>
-              Resume {state.pct}%
+              {resumeText(state.pct)}
             </Button>
           )}
           {onCancel && (
@@ -119,6 +152,19 @@ export function ActionArea({
       );
     case 'installed':
       return <div className="installed">{installedActions}</div>;
+    case 'repair':
+      return (
+        <div className="installed">
+          {offline ? (
+            unavailable(state.label, state.label === texts.repair ? 'Repairing the app' : 'Reinstalling the app')
+          ) : (
+            <Button compact block onClick={onInstall}>
+              {state.label}
+            </Button>
+          )}
+          {uninstallLink}
+        </div>
+      );
     case 'update':
       // Offline, the installed version still opens and uninstalls.
       if (offline) {

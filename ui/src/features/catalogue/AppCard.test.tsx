@@ -18,7 +18,7 @@ function deferred<T>() {
   return { promise, resolve, reject };
 }
 
-function setup(record?: { version: string; path: string }) {
+function setup(record?: { version: string; path: string; sha256?: string; fileName?: string }) {
   if (record) localStorage.setItem('cv_installed_notes', JSON.stringify(record));
   const download = deferred<string>();
   const host = installStandinHost(window);
@@ -62,14 +62,14 @@ describe('AppCard', () => {
     expect(within(card).getByRole('status')).toHaveTextContent('Downloading notes: 40%');
 
     await act(async () => download.resolve(path));
-    expect(stored()).toEqual({ version: '2.0.0', path, name: 'notes' });
+    expect(stored()).toEqual({ version: '2.0.0', path, name: 'notes', sha256: 'ab', fileName: 'notes.exe' });
     expect(within(card).getByText('installed v2.0.0')).toBeInTheDocument();
     expect(within(card).getByRole('button', { name: 'Open' })).toHaveFocus();
     expect(within(card).getByRole('status')).toHaveTextContent('notes 2.0.0 installed.');
     expect(within(card).getByRole('button', { name: 'Uninstall' })).toBeInTheDocument();
     expect(host.listening()).toEqual([]);
-    // Progress and reconnecting: both subscriptions end.
-    await waitFor(() => expect(called(host, 'event.unlisten')).toHaveLength(2));
+    // Progress, reconnecting and queue places: every subscription ends.
+    await waitFor(() => expect(called(host, 'event.unlisten')).toHaveLength(3));
   });
 
   it('keeps the old record through a failed update and shows the fixed text, not the host\u2019s', async () => {
@@ -89,12 +89,66 @@ describe('AppCard', () => {
   it.each([
     ['the release request fails', () => vi.spyOn(catalogueClient, 'fetchLatestRelease').mockRejectedValue(new Error('App not found')), 'App not found'],
     ['no one is signed in', () => vi.spyOn(catalogueClient, 'getToken').mockReturnValue(null), 'Not signed in'],
+    [
+      'the release lacks its digest',
+      () => vi.spyOn(catalogueClient, 'fetchLatestRelease').mockResolvedValue({ ...release, sha256: '' }),
+      'The service sent an incomplete release',
+    ],
+    [
+      'the disk is too full',
+      (host: StandinControl) => host.reply('check_disk_space', { size: 150 * 2 ** 20, needed: 100.1 * 2 ** 20, free: 63.9 * 2 ** 20, kept: 0, enough: false }),
+      'Not enough disk space: 100 MB needed, 63.9 MB free.',
+    ],
+    [
+      'the disk is too full and a kept download takes room',
+      (host: StandinControl) => host.reply('check_disk_space', { size: 2 ** 30, needed: 2 ** 30, free: 2 ** 29, kept: 3 * 2 ** 28, enough: false }),
+      'Not enough disk space: 1.00 GB needed, 512 MB free. An unfinished download of notes takes 768 MB.',
+    ],
   ])('shows the message when %s', async (_name, arrange, text) => {
     const { host, user, card } = setup();
-    arrange();
+    arrange(host);
     await user.click(within(card).getByRole('button', { name: 'Install' }));
     expect(await within(card).findByRole('alert')).toHaveTextContent(text);
     expect(called(host, 'download_and_run')).toEqual([]);
+  });
+
+  it('installs anyway when the disk space cannot be learned', async () => {
+    const { host, download, user, card } = setup();
+    host.fail('check_disk_space', 'Could not resolve host: svc');
+    await user.click(within(card).getByRole('button', { name: 'Install' }));
+    await waitFor(() => expect(called(host, 'download_and_run')).toHaveLength(1));
+    expect(called(host, 'check_disk_space')).toEqual([{ slug: 'notes', url: release.url, token: 'tok', sha256: 'ab', fileName: 'notes.exe' }]);
+    await act(async () => download.resolve(path));
+    expect(await within(card).findByRole('button', { name: 'Open' })).toBeInTheDocument();
+  });
+
+  const withDigest = { version: '2.0.0', path, name: 'notes', sha256: 'ab', fileName: 'notes.exe' };
+  it.each([
+    ['Verify finds the file intact', withDigest, 'Verify', 'intact', { info: 'The file of notes is intact.', alert: null, button: 'Open' }],
+    ['Verify finds it damaged', withDigest, 'Verify', 'damaged', { info: null, alert: 'The file of notes is damaged.', button: 'Repair' }],
+    ['Verify finds it gone', withDigest, 'Verify', 'missing', { info: null, alert: 'The file of notes is missing.', button: 'Repair' }],
+    ['Open finds it gone', withDigest, 'Open', 'missing', { info: null, alert: 'The file of notes is missing.', button: 'Reinstall' }],
+    ['Open fails with the file in place', withDigest, 'Open', 'intact', { info: null, alert: 'Failed to open', button: 'Open' }],
+    // A record from before digests were kept: the release gives it.
+    ['Verify of an older record', { version: '2.0.0', path }, 'Verify', 'damaged', { info: null, alert: 'The file of notes is damaged.', button: 'Repair' }],
+  ])('%s', async (_name, record, action, found, shown) => {
+    const { host, download, user, card } = setup(record);
+    host.fail('run_file', 'No such file or directory (os error 2)');
+    host.reply('verify_app', { state: found, path });
+    await user.click(within(card).getByRole('button', { name: action }));
+    await waitFor(() => expect(called(host, 'verify_app')).toEqual([{ slug: 'notes', fileName: 'notes.exe', sha256: 'ab' }]));
+    const button = await within(card).findByRole('button', { name: shown.button });
+    expect(within(card).queryByRole('alert')?.textContent ?? null).toBe(shown.alert);
+    expect(card.querySelector('.app-card-info')?.textContent ?? null).toBe(shown.info);
+    // The digest learned is kept with the record.
+    expect(stored()).toMatchObject({ sha256: 'ab', fileName: 'notes.exe' });
+    if (shown.button === 'Open') return;
+    // Repair and Reinstall download the release again.
+    await user.click(button);
+    await act(async () => download.resolve(path));
+    expect(await within(card).findByRole('button', { name: 'Open' })).toBeInTheDocument();
+    expect(within(card).queryByRole('alert')).toBeNull();
+    expect(called(host, 'download_and_run')).toHaveLength(1);
   });
 
   it('opens the stored file, and says "Not installed" once its record has vanished', async () => {

@@ -1,19 +1,16 @@
-import { useEffect, useRef, useState } from 'react';
+import { useRef, useState } from 'react';
 
 import { ConfirmDialog } from '../../components/ConfirmDialog';
 import { useFocusRescue } from '../../components/useFocusRescue';
 import { failureMessage } from '../../lib/errors';
-import { throttleLatest } from '../../lib/throttle';
 import type { AppRecord } from '../../lib/types';
 import { ActionArea } from './ActionArea';
-import { cancelDownload, partialDownload } from './api/downloads';
-import { installApp } from './api/install';
-import { openApp } from './api/open';
 import { removeApp, type RemoveOutcome } from './api/uninstall';
 import { AppIcon } from './AppIcon';
 import { cardState, cardSubtitle } from './cardState';
-import { readInstallRecord, type InstallRecord } from './installRecord';
-import { useResumedInstall } from './resumedInstall';
+import { fileStateText, notices, texts } from './cardTexts';
+import type { DownloadView } from './downloadReducer';
+import { useAppDownload } from './useAppDownload';
 import './catalogue.css';
 
 export interface AppCardProps {
@@ -37,180 +34,58 @@ const outcomeText: Record<RemoveOutcome, string | null> = {
   removed: null,
 };
 
-// The host reports percentages; the bar takes whole numbers from 0 to 100.
-const clampPercent = (pct: number) => Math.min(100, Math.max(0, Math.round(pct)));
-
-// The bar is redrawn at most this often. Each redraw costs the web view a
-// paint; a fast download would otherwise redraw it for every percent.
-const PROGRESS_REDRAW_MS = 250;
-
 // Screen readers hear the progress in steps of this many percent, not every
 // redraw of the bar.
 const SPOKEN_STEP = 10;
 
+// What the card's status region says: the download as it goes (in steps),
+// else the last notice.
+function spoken(name: string, view: DownloadView): string {
+  const { activity } = view;
+  if (activity.kind === 'queued') return notices.queued(name, activity.position);
+  if (activity.kind === 'running' && activity.reconnecting) {
+    return notices.reconnecting(name, activity.reconnecting.attempt, activity.reconnecting.tries);
+  }
+  if (activity.kind !== 'idle') return notices.downloading(name, Math.floor(view.pct / SPOKEN_STEP) * SPOKEN_STEP);
+  if (view.check === 'verifying') return notices.verifying(name);
+  return view.notice ?? '';
+}
+
 export function AppCard({ app, index, offline = false, listed = true, withdrawn = false }: AppCardProps) {
-  const [record, setRecord] = useState<InstallRecord | null>(() => readInstallRecord(app.slug));
-  const [downloading, setDownloading] = useState(false);
-  const [progress, setProgress] = useState(0);
-  const [error, setError] = useState<string | null>(null);
+  const { view, dispatch, record, setRecord, install, stop, discard, verify, open } = useAppDownload(app);
   const [info, setInfo] = useState<string | null>(null);
   const [confirming, setConfirming] = useState(false);
-  // What the card's status region last said about a finished action.
-  const [notice, setNotice] = useState<string | null>(null);
-  // The percentage an unfinished download kept on disk (also one from before
-  // the launcher was restarted), offered as "Resume"; null when none.
-  const [kept, setKept] = useState<number | null>(null);
-  const [reconnecting, setReconnecting] = useState<{ attempt: number; tries: number } | null>(null);
-  // The stop the user asked for while the download runs.
-  const stopAsked = useRef<'pause' | 'cancel' | null>(null);
-  const [stopping, setStopping] = useState(false);
   const card = useRef<HTMLElement>(null);
   // The action buttons are replaced as the state changes; the focus follows.
   useFocusRescue(card);
 
-  const refreshKept = () =>
-    partialDownload(app.slug)
-      .then((partial) => setKept(partial ? clampPercent(partial.pct) : null))
-      .catch(() => setKept(null));
-  // A download an earlier page started: its partial file is the running
-  // download's own until it ends, so what is kept is asked again then.
-  const resuming = useResumedInstall(app.slug, app.name, {
-    progress: (pct) => setProgress(clampPercent(pct)),
-    finished: (installed) => {
-      setRecord(installed);
-      setKept(null);
-      setStopping(false);
-    },
-    failed: () => {
-      // Pause and Cancel reach this download too, by the app's slug.
-      const asked = stopAsked.current;
-      stopAsked.current = null;
-      setStopping(false);
-      if (asked === 'cancel') {
-        setKept(null);
-        setNotice(`${app.name} download cancelled.`);
-        return;
-      }
-      if (asked === 'pause') setNotice(`${app.name} paused.`);
-      else setError('Install failed');
-      void refreshKept();
-    },
-  });
-  const state = cardState(app, record, downloading || resuming, kept, listed);
-
-  useEffect(() => {
-    void refreshKept();
-    // Asked once per card; the card's own actions keep it current.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [app.slug]);
+  const state = cardState(app, record, view.activity.kind !== 'idle', view.kept, listed, view.check);
+  const check = view.check !== null && view.check !== 'verifying' ? view.check.state : null;
 
   // The error line is cleared whenever an action starts; the info line only
   // when an uninstall starts, so an earlier outcome stays after a reinstall.
-  async function install() {
+  const startInstall = () => {
     // Shown unavailable while offline; a click there does nothing.
-    if (offline) return;
-    setError(null);
-    setNotice(null);
-    setDownloading(true);
-    setProgress(kept ?? 0);
-    setKept(null);
-    setReconnecting(null);
-    stopAsked.current = null;
-    setStopping(false);
-    let last = 0;
-    const shown = throttleLatest(PROGRESS_REDRAW_MS, setProgress);
-    // Progress comes for every chunk, thousands of times a second: the
-    // reconnecting line is cleared once when the data flows again, not by a
-    // state update per event.
-    let reconnectingShown = false;
-    try {
-      const installed = await installApp(
-        app,
-        (pct) => {
-          last = clampPercent(pct);
-          if (reconnectingShown) {
-            reconnectingShown = false;
-            setReconnecting(null);
-          }
-          shown.push(last);
-        },
-        (attempt, tries) => {
-          reconnectingShown = true;
-          setReconnecting({ attempt, tries });
-        },
-      );
-      setRecord(installed);
-      setNotice(`${app.name} ${installed.version} installed.`);
-    } catch (e) {
-      // A pause or cancel the user asked for is no failure.
-      if (stopAsked.current === 'pause') {
-        setKept(last);
-        setNotice(`${app.name} paused at ${last}%.`);
-      } else if (stopAsked.current === 'cancel') {
-        setNotice(`${app.name} download cancelled.`);
-      } else {
-        setError(failureMessage(e, 'Install failed'));
-        // What the failed download kept can be resumed.
-        void refreshKept();
-      }
-    } finally {
-      shown.cancel();
-      setDownloading(false);
-      setReconnecting(null);
-      setStopping(false);
-    }
-  }
-
-  async function stop(keep: boolean) {
-    stopAsked.current = keep ? 'pause' : 'cancel';
-    setStopping(true);
-    try {
-      await cancelDownload(app.slug, keep);
-    } catch {
-      stopAsked.current = null;
-      setStopping(false);
-      setError(keep ? 'Failed to pause' : 'Failed to cancel');
-    }
-  }
-
-  // Cancel on a paused card: what was kept goes.
-  async function discard() {
-    setError(null);
-    try {
-      await cancelDownload(app.slug, false);
-      setKept(null);
-      setNotice(`${app.name} download cancelled.`);
-    } catch {
-      setError('Failed to cancel');
-    }
-  }
-
-  async function open() {
-    setError(null);
-    setNotice(null);
-    try {
-      await openApp(app.slug);
-    } catch (e) {
-      setError(failureMessage(e, 'Failed to open'));
-    }
-  }
+    if (!offline) void install();
+  };
 
   async function uninstall() {
     setConfirming(false);
-    setError(null);
+    dispatch({ type: 'began' });
     setInfo(null);
-    setNotice(null);
     try {
       const outcome = await removeApp(app.slug, app.name);
       setRecord(null);
       setInfo(outcomeText[outcome]);
       // The visible outcome line is read out where there is one.
-      setNotice(outcomeText[outcome] ? null : `${app.name} uninstalled.`);
+      dispatch({ type: 'said', notice: outcomeText[outcome] ? null : notices.uninstalled(app.name) });
     } catch (e) {
-      setError(failureMessage(e, 'Failed to uninstall'));
+      dispatch({ type: 'failed', error: failureMessage(e, texts.failedToUninstall) });
     }
   }
 
+  // A damaged or missing file is said at once, beside its Repair or Reinstall.
+  const alert = view.error ?? (state.kind === 'repair' && check ? fileStateText[check](app.name) : null);
   return (
     <article ref={card} className="app-card" aria-label={app.name}>
       <div className="app-card-top">
@@ -223,13 +98,12 @@ export function AppCard({ app, index, offline = false, listed = true, withdrawn 
       </div>
       <ActionArea
         state={state}
-        progress={progress}
-        reconnecting={reconnecting}
-        stopping={stopping}
+        download={view}
         offline={offline}
-        onInstall={() => void install()}
+        onInstall={startInstall}
         onOpen={() => void open()}
         onUninstall={() => setConfirming(true)}
+        onVerify={record ? () => void verify() : undefined}
         onPause={state.kind === 'downloading' ? () => void stop(true) : undefined}
         onCancel={
           state.kind === 'downloading'
@@ -239,18 +113,18 @@ export function AppCard({ app, index, offline = false, listed = true, withdrawn 
               : undefined
         }
       />
-      {error && (
+      {alert && (
         <p className="app-card-error" role="alert">
-          {error}
+          {alert}
         </p>
       )}
       {/* Always present, so that each change of its text is announced: the
-          uninstall outcome line, and what only a screen reader needs. */}
+          uninstall outcome line, a file found intact, and what only a screen
+          reader needs. */}
       <div role="status">
         {info && <p className="app-card-info">{info}</p>}
-        <span className="visually-hidden">
-          {downloading ? `Downloading ${app.name}: ${Math.floor(progress / SPOKEN_STEP) * SPOKEN_STEP}%` : (notice ?? '')}
-        </span>
+        {check === 'intact' && state.kind === 'installed' && <p className="app-card-info">{fileStateText.intact(app.name)}</p>}
+        <span className="visually-hidden">{spoken(app.name, view)}</span>
       </div>
       <ConfirmDialog
         open={confirming}

@@ -30,11 +30,24 @@ describe('card state and subtitle', () => {
     expect(cardState(app([win('1.0.0')]), rec('1.0'), false)).toEqual({ kind: 'update', version: '1.0.0' });
   });
 
-  it('offers to resume kept bytes before anything but a running download or a missing release', () => {
+  it('offers to resume kept bytes before anything but a running download, a missing release or the published version installed', () => {
     expect(cardState(app([win('2.0')]), null, false, 47)).toEqual({ kind: 'paused', pct: 47 });
     expect(cardState(app([win('2.0')]), rec('1.0'), false, 0)).toEqual({ kind: 'paused', pct: 0 });
+    // The kept bytes are another release's: Open and Uninstall stay.
+    expect(cardState(app([win('2.0')]), rec('2.0'), false, 30)).toEqual({ kind: 'installed' });
     expect(cardState(app([win('2.0')]), null, true, 47).kind).toBe('downloading');
     expect(cardState(app([]), null, false, 47).kind).toBe('coming-soon');
+  });
+
+  it.each([
+    ['damaged, found by Verify', { state: 'damaged', byOpen: false }, { kind: 'repair', label: 'Repair' }],
+    ['missing, found by Verify', { state: 'missing', byOpen: false }, { kind: 'repair', label: 'Repair' }],
+    ['missing, found by Open', { state: 'missing', byOpen: true }, { kind: 'repair', label: 'Reinstall' }],
+    ['intact', { state: 'intact', byOpen: false }, { kind: 'installed' }],
+  ] as const)('offers to download a stored file again when it is %s', (_name, check, state) => {
+    expect(cardState(app([win('2.0')]), rec('2.0'), false, null, true, check)).toEqual(state);
+    // An app the catalogue no longer lists has nothing to download again.
+    expect(cardState(app([win('2.0')]), rec('2.0'), false, null, false, check)).toEqual({ kind: 'installed' });
   });
 
   it('takes tile colours by position, the seventh card starting over', () => {
@@ -75,9 +88,12 @@ describe('install records', () => {
     expect(localStorage.getItem('cv_installed_notes')).toBe(raw);
   });
 
-  it('round-trips a record under cv_installed_<slug>', () => {
-    writeInstallRecord('notes', rec('1.0'));
-    expect(JSON.parse(localStorage.getItem('cv_installed_notes')!)).toEqual(rec('1.0'));
-    expect(readInstallRecord('notes')).toEqual(rec('1.0'));
+  it.each([
+    ['without a digest', rec('1.0')],
+    ['with the digest and file name', { ...rec('1.0'), sha256: 'ab', fileName: 'notes.exe' }],
+  ])('round-trips a record %s under cv_installed_<slug>', (_name, record) => {
+    writeInstallRecord('notes', record);
+    expect(JSON.parse(localStorage.getItem('cv_installed_notes')!)).toEqual(record);
+    expect(readInstallRecord('notes')).toEqual(record);
   });
 });

@@ -1,4 +1,6 @@
 import type { AppRecord, ReleaseSummary } from '../../lib/types';
+import { texts } from './cardTexts';
+import type { DownloadView } from './downloadReducer';
 import type { InstallRecord } from './installRecord';
 
 // Letter-tile colours, taken in this order by the card's position in the list.
@@ -21,29 +23,42 @@ export type CardState =
   | { kind: 'downloading' }
   | { kind: 'paused'; pct: number }
   | { kind: 'installed' }
+  | { kind: 'repair'; label: string }
   | { kind: 'update'; version: string }
   | { kind: 'not-installed' }
   | { kind: 'unlisted' };
 
+// What a check of the installed file found; see downloadReducer.ts.
+export type FileCheck = DownloadView['check'];
+
 // The first state that applies. An update is any difference of the version
 // texts, an older published version included. `kept` is the percentage an
-// unfinished download left on disk to resume from, or null. An app the
-// catalogue does not list has no release to install or update to: installed,
-// it can be opened and uninstalled; uninstalled, nothing is left to do.
+// unfinished download left on disk to resume from, or null: it is offered
+// unless the installed version is the published one (then it belongs to
+// another release, and Open and Uninstall are what the user needs). A stored
+// file found damaged is offered as Repair, a missing one found by Open as
+// Reinstall. An app the catalogue does not list has no release to install or
+// update to: installed, it can be opened and uninstalled; uninstalled,
+// nothing is left to do.
 export function cardState(
   app: AppRecord,
   record: InstallRecord | null,
   downloading: boolean,
   kept: number | null = null,
   listed = true,
+  check: FileCheck = null,
 ): CardState {
   if (!listed) return record ? { kind: 'installed' } : { kind: 'unlisted' };
   const release = findRelease(app);
   if (!release) return { kind: 'coming-soon' };
   if (downloading) return { kind: 'downloading' };
-  if (kept !== null) return { kind: 'paused', pct: kept };
+  const current = record !== null && record.version === release.version;
+  if (kept !== null && !current) return { kind: 'paused', pct: kept };
   if (!record) return { kind: 'not-installed' };
-  if (record.version !== release.version) return { kind: 'update', version: release.version };
+  if (!current) return { kind: 'update', version: release.version };
+  if (check !== null && check !== 'verifying' && check.state !== 'intact') {
+    return { kind: 'repair', label: check.byOpen && check.state === 'missing' ? texts.reinstall : texts.repair };
+  }
   return { kind: 'installed' };
 }
 

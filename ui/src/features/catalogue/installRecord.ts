@@ -9,6 +9,10 @@ export interface InstallRecord {
   // for it once neither the catalogue nor the kept copy lists it. Records
   // written before names were stored have none.
   name?: string;
+  // The digest and file name of the release it was installed from, which
+  // Verify checks the stored file against. Older records have neither.
+  sha256?: string;
+  fileName?: string;
 }
 
 const PREFIX = 'cv_installed_';
@@ -27,6 +31,10 @@ function readRecordText(raw: string | null): InstallRecord | null {
     if (!isInstallRecord(parsed)) return null;
     const record: InstallRecord = { version: parsed.version, path: parsed.path };
     if (typeof parsed.name === 'string' && parsed.name.trim() !== '') record.name = parsed.name;
+    if (typeof parsed.sha256 === 'string' && parsed.sha256 !== '' && typeof parsed.fileName === 'string' && parsed.fileName !== '') {
+      record.sha256 = parsed.sha256;
+      record.fileName = parsed.fileName;
+    }
     return record;
   } catch {
     return null;
@@ -62,6 +70,7 @@ export function listInstallRecords(): InstalledApp[] {
 export function writeInstallRecord(slug: string, record: InstallRecord): void {
   const stored: InstallRecord = { version: record.version, path: record.path };
   if (record.name) stored.name = record.name;
+  if (record.sha256 && record.fileName) Object.assign(stored, { sha256: record.sha256, fileName: record.fileName });
   localStorage.setItem(key(slug), JSON.stringify(stored));
 }
 

@@ -90,50 +90,67 @@ describe('AppCard pause and resume', () => {
     expect(await within(card).findByRole('button', { name: 'Resume 63%' })).toBeInTheDocument();
   });
 
-  it('takes the partial file of a download an earlier page started as that download\u2019s, not as one to resume', async () => {
-    localStorage.setItem('cv_installing_notes', '2.0.0');
-    const states: unknown[] = [{ state: 'running', pct: 30 }, { state: 'done', path: '/apps/notes/notes.exe' }];
-    const host = installStandinHost(window);
-    host.handle('partial_download', () => ({ pct: 30, downloaded: 30, total: 100 }));
-    host.handle('download_state', () => (states.length > 1 ? states.shift() : states[0]));
-    render(<AppCard app={notes} index={0} />);
-    const card = screen.getByRole('article', { name: 'notes' });
-    expect(await within(card).findByRole('button', { name: 'Open' }, { timeout: 3000 })).toBeInTheDocument();
-    expect(within(card).queryByRole('button', { name: /Resume/ })).toBeNull();
-  });
-
-  it.each([
-    { button: 'Pause', keep: true, after: { role: 'button', name: 'Resume 30%' }, said: 'notes paused.' },
-    { button: 'Cancel', keep: false, after: { role: 'button', name: 'Install' }, said: 'notes download cancelled.' },
-  ])('$button reaches a download an earlier page started', async ({ button, keep, after, said }) => {
-    localStorage.setItem('cv_installing_notes', '2.0.0');
-    let state: unknown = { state: 'running', pct: 30 };
-    let partial: unknown = null;
-    const host = installStandinHost(window);
-    host.handle('partial_download', () => partial);
-    host.handle('download_state', () => state);
-    host.handle('cancel_download', (args) => {
-      partial = args.keep === true ? { pct: 30, downloaded: 30, total: 100 } : null;
-      state = { state: 'failed', error: args.keep === true ? 'Download paused' : 'Download cancelled' };
-      return true;
-    });
-    render(<AppCard app={notes} index={0} />);
-    const card = screen.getByRole('article', { name: 'notes' });
-    await userEvent.setup().click(await within(card).findByRole('button', { name: button }));
-    expect(called(host, 'cancel_download')).toEqual([{ slug: 'notes', keep }]);
-    expect(await within(card).findByRole(after.role, { name: after.name }, { timeout: 3000 })).toBeInTheDocument();
-    expect(within(card).queryByRole('alert')).toBeNull();
-    expect(within(card).getByRole('status')).toHaveTextContent(said);
-  });
-
   it('says it is reconnecting until progress comes again', async () => {
     const { host, user, card } = setup();
     await startDownload(host, user, card, 'Install');
     act(() => host.emit('download-reconnecting', { slug: 'notes', attempt: 2, tries: 6, seconds: 2 }));
     expect(within(card).getByText('Reconnecting… (try 2 of 6)')).toBeInTheDocument();
+    expect(within(card).getByRole('status')).toHaveTextContent('notes: Reconnecting… (try 2 of 6)');
     act(() => host.emit('download-reconnecting', { slug: 'other', attempt: 3, tries: 6, seconds: 4 }));
     expect(within(card).getByText('Reconnecting… (try 2 of 6)')).toBeInTheDocument();
     act(() => host.emit('download-progress', { slug: 'notes', pct: 41, downloaded: 41, total: 100 }));
     await waitFor(() => expect(within(card).queryByText(/Reconnecting/)).toBeNull());
+  });
+
+  it('keeps Pause and Cancel, and the focus, until the download has ended', async () => {
+    const { host, user, card } = setup();
+    host.handle('cancel_download', () => true);
+    await startDownload(host, user, card, 'Install');
+    const pause = within(card).getByRole('button', { name: 'Pause' });
+    await user.click(pause);
+    expect(pause).toHaveFocus();
+    expect(pause).toHaveAttribute('aria-disabled', 'true');
+    expect(within(card).getByRole('button', { name: 'Cancel' })).toHaveAttribute('aria-disabled', 'true');
+    // A second press asks nothing more.
+    await user.click(pause);
+    expect(called(host, 'cancel_download')).toEqual([{ slug: 'notes', keep: true }]);
+  });
+
+  it('shows a failure that comes after Pause was pressed as the failure, not as a pause', async () => {
+    const { host, user, card } = setup();
+    let fail: (text: string) => void = () => undefined;
+    host.handle('download_and_run', () => new Promise((_resolve, reject) => (fail = reject)));
+    // The transfer had already finished: nothing was left to stop.
+    host.handle('cancel_download', () => true);
+    await startDownload(host, user, card, 'Install');
+    await user.click(within(card).getByRole('button', { name: 'Pause' }));
+    await act(async () => fail('Failed to start the app (os error 8)'));
+    expect(await within(card).findByRole('alert')).toHaveTextContent('Install failed');
+    expect(within(card).queryByRole('button', { name: /Resume/ })).toBeNull();
+    expect(within(card).getByRole('status')).not.toHaveTextContent(/paused/);
+  });
+
+  it('waits in the queue with Cancel, then shows bytes, speed and time left', async () => {
+    const MB = 1024 * 1024;
+    const { host, user, card } = setup();
+    await user.click(within(card).getByRole('button', { name: 'Install' }));
+    await waitFor(() => expect(called(host, 'download_and_run')).toHaveLength(1));
+    act(() => host.emit('download-queued', { slug: 'notes', position: 1 }));
+    expect(within(card).getByText('Queued, starts next')).toBeInTheDocument();
+    expect(within(card).getByRole('status')).toHaveTextContent('notes: Queued, starts next');
+    expect(within(card).queryByRole('button', { name: 'Pause' })).toBeNull();
+    expect(within(card).getByRole('button', { name: 'Cancel' })).toBeInTheDocument();
+
+    // 2 MB a second for a few seconds, on a clock the test moves.
+    let now = 0;
+    vi.spyOn(performance, 'now').mockImplementation(() => now);
+    for (let second = 0; second <= 4; second++) {
+      now = second * 1000;
+      act(() => host.emit('download-progress', { slug: 'notes', pct: second * 2, downloaded: second * 2 * MB, total: 100 * MB }));
+      await waitFor(() => expect(within(card).getByText(`Downloading ${second * 2}%`)).toBeInTheDocument());
+    }
+    expect(within(card).getByText('8.00 MB of 100 MB · 2.0 MB/s')).toBeInTheDocument();
+    expect(within(card).getByText('About 45 seconds left')).toBeInTheDocument();
+    expect(within(card).getByRole('button', { name: 'Pause' })).toBeInTheDocument();
   });
 });

@@ -1,46 +1,101 @@
-import { render, screen, within } from '@testing-library/react';
+import { act, render, screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, it } from 'vitest';
 
 import type { DownloadState } from './api/downloads';
-import { installStandinHost } from '../../test/standinHost';
+import { installStandinHost, type StandinControl } from '../../test/standinHost';
 import { AppCard } from './AppCard';
 import { notes, notesPath as path } from './testFixtures';
 
-// The page was reloaded while the host downloaded version 2.0.0 of notes:
-// the mark the install left behind is all the new page has.
+// The page was reloaded (or the launcher started again) while the host
+// downloaded version 2.0.0 of notes: the mark the install left behind is all
+// the new page has. It asks download_state once and follows the events.
 
-function reloadedPage(states: (DownloadState | null)[]) {
-  localStorage.setItem('cv_installing_notes', '2.0.0');
+const MARK = JSON.stringify({ version: '2.0.0', sha256: 'ab', fileName: 'notes.exe' });
+
+function reloadedPage(state: DownloadState | null, mark = MARK) {
+  localStorage.setItem('cv_installing_notes', mark);
   const host = installStandinHost(window);
-  host.handle('download_state', () => (states.length > 1 ? states.shift() : states[0]) ?? null);
+  host.reply('download_state', state);
   render(<AppCard app={notes} index={0} />);
-  return screen.getByRole('article', { name: 'notes' });
+  return { host, card: screen.getByRole('article', { name: 'notes' }) };
 }
 
-describe('an install the host finished for an earlier page', () => {
+const stored = () => JSON.parse(localStorage.getItem('cv_installed_notes') ?? 'null') as unknown;
+const called = (host: StandinControl, cmd: string) => host.calls.filter((c) => c.cmd === cmd).map((c) => c.args);
+// Lets the card subscribe and read the state before the host speaks.
+const followed = (host: StandinControl) => waitFor(() => expect(called(host, 'download_state')).toHaveLength(1));
+
+describe('a download an earlier page started', () => {
   beforeEach(() => localStorage.clear());
 
-  it('shows the running download, then records the finished one with the version it installed', async () => {
-    const card = reloadedPage([
-      { state: 'running', pct: 40 },
-      { state: 'done', path },
-    ]);
+  it('is followed through its events, announced, and recorded with the version and digest it installed', async () => {
+    const { host, card } = reloadedPage({ state: 'queued', position: 2 });
+    expect(await within(card).findByText('Queued, 1 download ahead')).toBeInTheDocument();
+    expect(within(card).getByRole('status')).toHaveTextContent('notes: Queued, 1 download ahead');
+    expect(within(card).getByRole('button', { name: 'Cancel' })).toBeInTheDocument();
+    act(() => host.emit('download-progress', { slug: 'notes', pct: 40, downloaded: 40 * 1024 * 1024, total: 100 * 1024 * 1024 }));
     expect(await within(card).findByText('Downloading 40%')).toBeInTheDocument();
+    expect(within(card).getByText('40.0 MB of 100 MB')).toBeInTheDocument();
+    expect(within(card).getByRole('status')).toHaveTextContent('Downloading notes: 40%');
+
+    act(() => host.emit('download-ended', { slug: 'notes', outcome: 'done', path }));
     expect(await within(card).findByRole('button', { name: 'Open' })).toBeInTheDocument();
     expect(within(card).getByText('installed v2.0.0')).toBeInTheDocument();
-    expect(JSON.parse(localStorage.getItem('cv_installed_notes') ?? 'null')).toEqual({ version: '2.0.0', path, name: 'notes' });
+    expect(within(card).getByRole('status')).toHaveTextContent('notes 2.0.0 installed.');
+    expect(stored()).toEqual({ version: '2.0.0', path, name: 'notes', sha256: 'ab', fileName: 'notes.exe' });
     expect(localStorage.getItem('cv_installing_notes')).toBeNull();
+    // Read once: the events did the rest.
+    expect(called(host, 'download_state')).toHaveLength(1);
+    await waitFor(() => expect(host.listening()).toEqual([]));
   });
 
   it.each([
-    ['failed there', { state: 'failed' } as const, true],
-    ['is unknown to a host started since', null, false],
-  ])('that %s leaves the app not installed and drops the mark', async (_, state, failed) => {
-    const card = reloadedPage([state]);
-    expect(await within(card).findByRole('button', { name: 'Install' })).toBeInTheDocument();
-    await expect.poll(() => localStorage.getItem('cv_installing_notes')).toBeNull();
-    if (failed) expect(await within(card).findByText('Install failed')).toBeInTheDocument();
-    else expect(within(card).queryByText('Install failed')).toBeNull();
-    expect(localStorage.getItem('cv_installed_notes')).toBeNull();
+    ['failed there', { state: 'failed', error: 'Checksum mismatch' } as const, { alert: 'Install failed', status: '' }],
+    ['was paused there (an older host)', { state: 'failed', error: 'Download paused' } as const, { alert: null, status: 'notes paused.' }],
+    ['was cancelled there', { state: 'cancelled' } as const, { alert: null, status: 'notes download cancelled.' }],
+  ])('that %s leaves the app not installed, says so and drops the mark', async (_, state, said) => {
+    const { card } = reloadedPage(state);
+    await waitFor(() => expect(localStorage.getItem('cv_installing_notes')).toBeNull());
+    expect(within(card).getByRole('button', { name: 'Install' })).toBeInTheDocument();
+    expect(within(card).getByRole('status')).toHaveTextContent(said.status);
+    expect(within(card).queryByRole('alert')?.textContent ?? null).toBe(said.alert);
+    expect(stored()).toBeNull();
+  });
+
+  it.each([
+    ['a file in place with the digest is taken as installed', MARK, 'intact', 'Open'],
+    ['a damaged file is not', MARK, 'damaged', 'Install'],
+    ['an older mark (the version alone) cannot be checked', '2.0.0', 'intact', 'Install'],
+  ])('unknown to a host started since: %s', async (_, mark, found, button) => {
+    localStorage.setItem('cv_installing_notes', mark);
+    const host = installStandinHost(window);
+    host.handle('verify_app', (args) => ({ state: found, path: `/data/com.corvane.app/apps/${String(args.slug)}/${String(args.fileName)}` }));
+    render(<AppCard app={notes} index={0} />);
+    const card = screen.getByRole('article', { name: 'notes' });
+    expect(await within(card).findByRole('button', { name: button })).toBeInTheDocument();
+    await waitFor(() => expect(localStorage.getItem('cv_installing_notes')).toBeNull());
+    expect(called(host, 'verify_app')).toEqual(mark === MARK ? [{ slug: 'notes', fileName: 'notes.exe', sha256: 'ab' }] : []);
+    expect(stored()).toEqual(button === 'Open' ? { version: '2.0.0', path, name: 'notes', sha256: 'ab', fileName: 'notes.exe' } : null);
+  });
+
+  it.each([
+    { button: 'Pause', keep: true, after: 'Resume 30%', said: 'notes paused at 30%.' },
+    { button: 'Cancel', keep: false, after: 'Install', said: 'notes download cancelled.' },
+  ])('$button reaches it, and its end is taken from the outcome', async ({ button, keep, after, said }) => {
+    const { host, card } = reloadedPage({ state: 'running', pct: 30, downloaded: 30, total: 100 });
+    let partial: unknown = null;
+    host.handle('partial_download', () => partial);
+    host.handle('cancel_download', (args) => {
+      partial = args.keep === true ? { pct: 30, downloaded: 30, total: 100 } : null;
+      host.emit('download-ended', { slug: 'notes', outcome: args.keep === true ? 'paused' : 'cancelled' });
+      return true;
+    });
+    await followed(host);
+    await userEvent.setup().click(await within(card).findByRole('button', { name: button }));
+    expect(called(host, 'cancel_download')).toEqual([{ slug: 'notes', keep }]);
+    expect(await within(card).findByRole('button', { name: after })).toBeInTheDocument();
+    expect(within(card).queryByRole('alert')).toBeNull();
+    expect(within(card).getByRole('status')).toHaveTextContent(said);
   });
 });

@@ -1,53 +1,46 @@
-import {
-  DOWNLOAD_PROGRESS,
-  DOWNLOAD_RECONNECTING,
-  downloadAndRun,
-  listen,
-  type DownloadProgress,
-  type DownloadReconnecting,
-} from '../../../lib/host';
+import { checkDiskSpace, downloadAndRun } from '../../../lib/host';
+import type { Release } from '../../../lib/types';
+import { notEnoughSpaceText, texts } from '../cardTexts';
+import { clearInstallMark, markInstallStarted } from '../installMark';
 import { writeInstallRecord, type InstallRecord } from '../installRecord';
-import { clearInstallMark, markInstallStarted } from '../resumedInstall';
 import { catalogueClient } from './client';
+import { followDownload, type DownloadSink } from './downloads';
 
-// Installs or updates an app: the release from the service, then the host's
-// download, digest check and start. The record is stored here, not in the
-// card, so it is kept even when the card has gone away meanwhile.
-export async function installApp(
-  { slug, name }: { slug: string; name: string },
-  onProgress: (pct: number) => void,
-  onReconnecting: (attempt: number, tries: number) => void = () => undefined,
-): Promise<InstallRecord> {
+const complete = (release: Release) =>
+  [release?.url, release?.sha256, release?.fileName, release?.version].every((f) => typeof f === 'string' && f !== '');
+
+// Says so before anything is fetched when the disk cannot hold the download.
+// A check that fails (no answer from the server, an older host) lets the
+// install go ahead: the host checks again while it downloads.
+async function ensureRoom(name: string, args: Parameters<typeof checkDiskSpace>[0]): Promise<void> {
+  const space = await checkDiskSpace(args).catch(() => null);
+  if (space?.enough !== false || typeof space.needed !== 'number' || typeof space.free !== 'number') return;
+  throw new Error(notEnoughSpaceText(name, space.needed, space.free, typeof space.kept === 'number' ? space.kept : 0));
+}
+
+// Installs or updates an app: the release from the service, the room on the
+// disk, then the host's download, digest check and start. The record is
+// stored here, not in the card, so it is kept even when the card has gone
+// away meanwhile. The download's events go to `sink` while it runs (queued,
+// then progress).
+export async function installApp({ slug, name }: { slug: string; name: string }, sink: DownloadSink): Promise<InstallRecord> {
   const release = await catalogueClient.fetchLatestRelease(slug);
-  const fields = [release.url, release.sha256, release.fileName, release.version];
-  if (!fields.every((f) => typeof f === 'string' && f !== '')) throw new Error('The service sent an incomplete release');
+  if (!complete(release)) throw new Error(texts.incompleteRelease);
   const token = catalogueClient.getToken();
-  if (!token) throw new Error('Not signed in');
+  if (!token) throw new Error(texts.notSignedIn);
+  const args = { slug, url: release.url, token, sha256: release.sha256, fileName: release.fileName };
+  await ensureRoom(name, args);
 
-  const stop = await listen<DownloadProgress>(DOWNLOAD_PROGRESS, (payload) => {
-    if (payload && payload.slug === slug && typeof payload.pct === 'number') onProgress(payload.pct);
-  });
-  // A cut transfer is tried again by the host; the card says so meanwhile.
-  const stopReconnecting = await listen<DownloadReconnecting>(DOWNLOAD_RECONNECTING, (payload) => {
-    if (payload && payload.slug === slug && typeof payload.attempt === 'number' && typeof payload.tries === 'number')
-      onReconnecting(payload.attempt, payload.tries);
-  }).catch(() => () => Promise.resolve());
+  const stop = await followDownload(slug, { ...sink, ended: undefined });
   try {
-    markInstallStarted(slug, release.version);
-    const path = await downloadAndRun({
-      slug,
-      url: release.url,
-      token,
-      sha256: release.sha256,
-      fileName: release.fileName,
-    });
-    const record = { version: release.version, path, name };
+    markInstallStarted(slug, { version: release.version, sha256: release.sha256, fileName: release.fileName });
+    const path = await downloadAndRun(args);
+    const record = { version: release.version, path, name, sha256: release.sha256, fileName: release.fileName };
     writeInstallRecord(slug, record);
     return record;
   } finally {
     // Ended whatever the outcome, without waiting for the host to confirm.
     clearInstallMark(slug);
-    stop().catch(() => undefined);
-    stopReconnecting().catch(() => undefined);
+    stop();
   }
 }
