@@ -12,6 +12,7 @@
 #include <optional>
 #include <regex>
 
+#include "commands/disk_space_check.h"
 #include "commands/download_control.h"
 #include "commands/download_fixture.h"
 #include "commands/partial_download.h"
@@ -43,6 +44,7 @@ class ReleaseHost {
   std::optional<std::uint64_t> announced_length;  // a Content-Length other than the truth
 
   std::string url() const { return server_.url("/notes.sh"); }
+  std::string origin() const { return server_.url(""); }
   std::size_t bytes_sent() const { return sent_; }
   std::vector<std::string> ranges_asked() {
     std::lock_guard lock(mutex_);
@@ -430,6 +432,53 @@ TEST_F(ResumedDownload, AStopAfterTheLastByteLetsTheDownloadEnd) {
     }
     EXPECT_FALSE(partial()) << "no Resume for bytes that are not kept";
   }
+}
+
+// Before an install the page learns the file's size (a HEAD, with the token
+// only for the service), what is still to write after the bytes kept of this
+// very release, the free space, and what all the app's partials hold.
+TEST_F(ResumedDownload, TheDiskCheckCountsWhatIsKept) {
+  auto fresh = check_disk_space(args(), host.origin());
+  ASSERT_TRUE(fresh) << fresh.error();
+  EXPECT_EQ(fresh->size, host.body_.size());
+  EXPECT_EQ(fresh->needed, host.body_.size());
+  EXPECT_EQ(fresh->kept, 0u);
+  EXPECT_TRUE(fresh->free.has_value());
+  EXPECT_TRUE(fresh->enough);
+
+  host.cut_after = 120000;
+  ASSERT_FALSE(download_and_run(sink, args(), no_retries()));
+  // Another release's partial, left by a launcher that ended while a
+  // download of this app ran.
+  const auto other = resume::partial_names("notes.sh", std::string(64, 'b'));
+  std::ofstream(folder() / other.data) << std::string(5000, 'x');
+  std::uint64_t on_disk = 0;
+  for (const auto& entry : fs::directory_iterator(folder())) on_disk += entry.file_size();
+  host.announced_length = std::uint64_t(1) << 60;  // more than any disk here
+
+  const auto ranges = host.ranges_asked().size();
+  auto kept = check_disk_space(args(), "http://127.0.0.1:1");
+  ASSERT_TRUE(kept) << kept.error();
+  EXPECT_EQ(kept->size, std::uint64_t(1) << 60);
+  EXPECT_EQ(kept->needed, (std::uint64_t(1) << 60) - 120000);
+  EXPECT_EQ(kept->kept, on_disk);
+  EXPECT_FALSE(kept->enough);
+  EXPECT_EQ(disk_space_reply(*kept),
+            (Json{{"size", std::uint64_t(1) << 60},
+                  {"needed", (std::uint64_t(1) << 60) - 120000},
+                  {"free", *kept->free},
+                  {"kept", on_disk},
+                  {"enough", false}}));
+  EXPECT_EQ(host.heads_asked(), (std::vector<std::string>{"HEAD Bearer tok-1", "HEAD "}));
+  EXPECT_EQ(host.ranges_asked().size(), ranges) << "no GET";
+  EXPECT_TRUE(fs::exists(folder() / other.data)) << "the check removes nothing";
+
+  DownloadArgs unreachable = args();
+  unreachable.url = "http://127.0.0.1:1/notes.sh";
+  EXPECT_FALSE(check_disk_space(unreachable));
+  DownloadArgs bad = args();
+  bad.file_name = "../notes.sh";
+  EXPECT_EQ(check_disk_space(bad).error(), "Invalid fileName: it must be a single file or folder name");
 }
 
 }  // namespace
