@@ -190,7 +190,8 @@ std::optional<PartialState> find_partial_state(const fs::path& app_folder) {
   return best;
 }
 
-std::uint64_t kept_bytes(const fs::path& app_folder, const std::string& file_name, const std::string& sha256) {
+std::uint64_t kept_bytes(const fs::path& app_folder, const std::string& file_name,
+                         const std::string& sha256) {
   const auto names = resume::partial_names(file_name, sha256);
   return trusted_bytes(read_record(app_folder / names.record), app_folder / names.data, file_name,
                        resume::digest_key(sha256));

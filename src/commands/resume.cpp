@@ -144,8 +144,7 @@ Verdict judge_answer(int status, const std::optional<std::string>& content_range
     // that ended between the last byte and the rename leaves that).
     const auto size = content_range ? unsatisfied_size(*content_range) : std::nullopt;
     const std::uint64_t whole = size.value_or(known_total);
-    const bool at_end =
-        offset > 0 && whole == offset && (known_total == 0 || known_total == offset);
+    const bool at_end = offset > 0 && whole == offset && (known_total == 0 || known_total == offset);
     return at_end ? Verdict{Answer::Complete, offset} : Verdict{Answer::Refused, known_total};
   }
   if (status != 206) return {Answer::Whole, content_length.value_or(0)};

@@ -463,12 +463,11 @@ TEST_F(ResumedDownload, TheDiskCheckCountsWhatIsKept) {
   EXPECT_EQ(kept->needed, (std::uint64_t(1) << 60) - 120000);
   EXPECT_EQ(kept->kept, on_disk);
   EXPECT_FALSE(kept->enough);
-  EXPECT_EQ(disk_space_reply(*kept),
-            (Json{{"size", std::uint64_t(1) << 60},
-                  {"needed", (std::uint64_t(1) << 60) - 120000},
-                  {"free", *kept->free},
-                  {"kept", on_disk},
-                  {"enough", false}}));
+  EXPECT_EQ(disk_space_reply(*kept), (Json{{"size", std::uint64_t(1) << 60},
+                                           {"needed", (std::uint64_t(1) << 60) - 120000},
+                                           {"free", *kept->free},
+                                           {"kept", on_disk},
+                                           {"enough", false}}));
   EXPECT_EQ(host.heads_asked(), (std::vector<std::string>{"HEAD Bearer tok-1", "HEAD "}));
   EXPECT_EQ(host.ranges_asked().size(), ranges) << "no GET";
   EXPECT_TRUE(fs::exists(folder() / other.data)) << "the check removes nothing";

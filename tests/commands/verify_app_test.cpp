@@ -27,8 +27,8 @@ TEST(VerifyApp, TellsAnIntactFileFromADamagedOrMissingOne) {
     const char* file;
     const char* state;
   } cases[] = {
-      {"notes", "notes.sh", "intact"},  {"notes", "changed.sh", "damaged"}, {"notes", "short.sh", "damaged"},
-      {"notes", "folder.sh", "damaged"}, {"notes", "link.sh", "damaged"},   {"notes", "gone.sh", "missing"},
+      {"notes", "notes.sh", "intact"},   {"notes", "changed.sh", "damaged"}, {"notes", "short.sh", "damaged"},
+      {"notes", "folder.sh", "damaged"}, {"notes", "link.sh", "damaged"},    {"notes", "gone.sh", "missing"},
       {"paint", "paint.sh", "missing"},
   };
   // Digests are compared without regard to letter case, as for downloads.
@@ -41,7 +41,8 @@ TEST(VerifyApp, TellsAnIntactFileFromADamagedOrMissingOne) {
               (Json{{"state", c.state}, {"path", (home.apps() / c.slug / c.file).string()}}))
         << c.file;
   }
-  EXPECT_EQ(verify_app("..", "notes.sh", digest).error(), "Invalid slug: it must be a single file or folder name");
+  EXPECT_EQ(verify_app("..", "notes.sh", digest).error(),
+            "Invalid slug: it must be a single file or folder name");
   EXPECT_EQ(verify_app("notes", "a/b", digest).error(),
             "Invalid fileName: it must be a single file or folder name");
 }

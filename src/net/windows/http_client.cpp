@@ -92,7 +92,8 @@ std::optional<std::string> named_header(HINTERNET request, const wchar_t* name) 
 }
 
 KindedResult<Exchange, Failure> send(const std::string& url_text, const win::Url& url,
-                                     const std::vector<Header>& headers, const Limits& limits, Method method) {
+                                     const std::vector<Header>& headers, const Limits& limits,
+                                     Method method) {
   Exchange ex;
   const auto proxy = win::proxy_for(url);
   ex.session.reset(WinHttpOpen(nullptr,
@@ -106,9 +107,9 @@ KindedResult<Exchange, Failure> send(const std::string& url_text, const win::Url
   ex.connection.reset(WinHttpConnect(ex.session.get(), url.host.c_str(), url.port, 0));
   const std::string context = "error sending request for url (" + url_text + ")";
   if (!ex.connection) return transfer_error(context, context);
-  ex.request.reset(WinHttpOpenRequest(ex.connection.get(), method == Method::Head ? L"HEAD" : L"GET", url.path_and_query.c_str(), nullptr,
-                                      WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                      url.https ? WINHTTP_FLAG_SECURE : 0));
+  ex.request.reset(WinHttpOpenRequest(ex.connection.get(), method == Method::Head ? L"HEAD" : L"GET",
+                                      url.path_and_query.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                      WINHTTP_DEFAULT_ACCEPT_TYPES, url.https ? WINHTTP_FLAG_SECURE : 0));
   if (!ex.request) return other(win::winhttp_error(context));
   // Redirects are followed by hand, so that each hop is checked and the
   // Authorization header stays with its origin.
