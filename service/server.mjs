@@ -73,6 +73,8 @@ export async function startService({ port = 8787, testControls = false, updateKe
     const path = url.pathname;
     const get = req.method === 'GET';
     const post = req.method === 'POST';
+    // A HEAD for an app's file tells its size before an install (the launcher's check_disk_space).
+    const head = req.method === 'HEAD';
     // A test outage: every API request is refused with a status, or its
     // connection dropped without an answer.
     if (path.startsWith('/api/') && state.outage.drop) return res.destroy();
@@ -110,7 +112,7 @@ export async function startService({ port = 8787, testControls = false, updateKe
       if (!release) return sendError(res, 404, `No ${platform} ${channel} release of this app`);
       return sendJson(res, 200, state.catalogue.releaseRecord(release, origin));
     }
-    if (get && path.startsWith('/downloads/')) {
+    if ((get || head) && path.startsWith('/downloads/')) {
       const file = state.catalogue.file(path);
       if (!file) return sendError(res, 404, 'No such file');
       if (!requireAccount(req, res)) return;

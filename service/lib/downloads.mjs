@@ -97,6 +97,8 @@ export async function serveDownload(req, res, path, file, mode, counters) {
   if (range) headers['Content-Range'] = `bytes ${first}-${last}/${size}`;
   headers['Content-Length'] = String(body.length);
   res.writeHead(range ? 206 : 200, headers);
+  // A HEAD gets the head alone: no body counted, no fault used up.
+  if (req.method === 'HEAD') return res.end();
 
   const fault = mode.fault;
   if (fault && !fault.every) mode.fault = null;

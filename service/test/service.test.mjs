@@ -137,6 +137,12 @@ describe('demo service', () => {
     const bytes = Buffer.from(await res.arrayBuffer());
     assert.equal(res.headers.get('content-length'), String(bytes.length));
     assert.equal(createHash('sha256').update(bytes).digest('hex'), release.sha256);
+    // A HEAD tells the size alone, with the token as a GET needs it.
+    assert.equal((await fetch(release.url, { method: 'HEAD' })).status, 401);
+    const head = await fetch(release.url, { method: 'HEAD', headers: { Authorization: `Bearer ${token}` } });
+    assert.equal(head.status, 200);
+    assert.equal(head.headers.get('content-length'), String(bytes.length));
+    assert.equal((await head.arrayBuffer()).byteLength, 0);
     await runsAndLogs(bytes, 'quill 1.4.2 started');
 
     assert.equal((await call(service, '/api/apps/ledger/latest')).status, 404);

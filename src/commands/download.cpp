@@ -6,13 +6,13 @@
 #include "commands/download.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <thread>
 
 #include "commands/app_folder_claims.h"
 #include "commands/block_pipeline.h"
 #include "commands/disk_space.h"
+#include "commands/file_digest.h"
 #include "commands/partial_download.h"
 #include "commands/path_component.h"
 #include "commands/resume.h"
@@ -37,14 +37,6 @@ std::uint32_t percent_of(std::uint64_t downloaded, std::uint64_t total) {
   return static_cast<std::uint32_t>(std::clamp(pct, 0.0, 4294967295.0));
 }
 
-// Same length and characters, letters compared without regard to ASCII case.
-bool digest_matches(const std::string& computed_hex, const std::string& expected) {
-  return computed_hex.size() == expected.size() &&
-         std::equal(computed_hex.begin(), computed_hex.end(), expected.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-         });
-}
-
 // How one attempt ended, when it did not end with the whole, verified file.
 enum class End {
   Network,   // cut by the network: worth another try from where it stopped
@@ -61,6 +53,7 @@ struct Attempt {
   const fs::path& folder;
   std::string_view token_origin;
   bool resumed = false;  // the attempt went on from kept bytes
+  bool stopped = false;  // the attempt ended because the page stopped it
 
   KindedResult<void, End> run();
 };
@@ -75,6 +68,7 @@ KindedResult<void, End> Attempt::run() {
   std::uint64_t downloaded = offset;
   std::uint64_t total = 0;
   bool refused = false;
+  bool complete = false;  // a 416 said the kept bytes are the whole file
 
   auto on_head = [&](const net::ResponseHead& head) -> Result<void> {
     const bool success = net::is_success(head.status);
@@ -84,6 +78,12 @@ KindedResult<void, End> Attempt::run() {
       // Bytes on disk that cannot be read back are no use either.
       if (verdict.answer == resume::Answer::Continue && partial.hash_kept(*hasher)) {
         resumed = true;
+      } else if (verdict.answer == resume::Answer::Complete && partial.hash_kept(*hasher)) {
+        // Nothing is written: the answer's body, if any, is dropped.
+        resumed = true;
+        complete = true;
+        total = verdict.total;
+        return {};
       } else if (verdict.answer == resume::Answer::Whole) {
         offset = 0;
         downloaded = 0;
@@ -118,7 +118,11 @@ KindedResult<void, End> Attempt::run() {
     return {};
   };
   auto on_chunk = [&](std::span<const std::uint8_t> chunk) -> Result<void> {
-    if (stop && stop->requested()) return fail(std::string(net::kStopped));
+    if (complete) return {};
+    if (stop && stop->requested()) {
+      stopped = true;
+      return fail(std::string(net::kStopped));
+    }
     TRY(file->write_all(chunk));
     TRY(pipeline->push(chunk));
     downloaded += chunk.size();
@@ -134,12 +138,27 @@ KindedResult<void, End> Attempt::run() {
     for (auto& header : resume::range_headers(offset, partial.record().validator))
       request.headers.push_back(header);
   }
-  if (stop) request.stop = [this] { return stop->requested().has_value(); };
+  if (stop) {
+    request.stop = [this] {
+      if (stop->requested()) stopped = true;
+      return stopped;
+    };
+  }
   const auto got = net::fetch(request, on_head, on_chunk);
   // The hashing thread has stopped before the call returns, also after a
   // failure; every byte counted was written before it was counted.
   const auto stored = pipeline ? pipeline->finish() : Result<void>{};
-  if (!got || !stored) {
+  if (complete) {
+    // Whatever became of the 416's own body, the file is on disk.
+    stopped = false;
+    if (!digest_matches(crypto::to_hex(hasher->finish()), args.sha256))
+      return fail(End::Mismatch, "Checksum mismatch \u2014 download corrupted");
+    return {};
+  }
+  // A stop that came after the last byte stops nothing: the file is whole.
+  const bool whole_before_stop = !got && stopped && stored && file && total > 0 && downloaded == total;
+  if (whole_before_stop) stopped = false;
+  if ((!got && !whole_before_stop) || !stored) {
     if (file) {
       (void)file->close();
       partial.keep(downloaded);
@@ -175,10 +194,37 @@ std::optional<StopKind> pause_before_retry(std::chrono::milliseconds pause, Stop
   return stop ? stop->requested() : std::nullopt;
 }
 
+// Whether the file at `path` is a regular file (not a link) with the digest.
+bool holds_file(const fs::path& path, const std::string& sha256) {
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(path, ec))) return false;
+  const auto digest = file_sha256(path);
+  return digest && digest_matches(*digest, sha256);
+}
+
+// Whether the kept bytes reach the size their record names and make the
+// expected file: then they need no request at all. Kept bytes of that size
+// that fail the digest are no use and go.
+bool kept_file_is_whole(PartialDownload& partial, const std::string& sha256) {
+  if (partial.offset() == 0 || partial.offset() != partial.record().total) return false;
+  crypto::Sha256 hasher;
+  if (partial.hash_kept(hasher) && digest_matches(crypto::to_hex(hasher.finish()), sha256)) return true;
+  partial.discard();
+  return false;
+}
+
 // The call's answer to a stop the page asked for; a cancel drops the kept bytes.
 Result<std::string> stopped(StopKind kind, PartialDownload& partial) {
   if (kind == StopKind::Cancel) partial.discard();
   return fail(std::string(kind == StopKind::Cancel ? kDownloadCancelled : kDownloadPaused));
+}
+
+// Puts the verified file in place and starts it. The claim is still held,
+// so no other call can rewrite the file between the digest check and the start.
+Result<std::string> commit_and_start(PartialDownload& partial, const fs::path& target) {
+  TRY(partial.commit(target));
+  TRY(platform::start_detached(target));
+  return utf8_lossy(target.string());
 }
 
 }  // namespace
@@ -197,6 +243,17 @@ Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args
   // once the digest matched, so a failed download never replaces an older
   // file of the same name.
   PartialDownload partial = PartialDownload::find(app_folder, args.slug, args.file_name, args.sha256);
+  // What is already on disk is never fetched again: a launcher that ended
+  // after the rename, before the page noted the install, left the file in
+  // place; one that ended after the last byte, before the rename, left it
+  // whole under its partial name.
+  if (holds_file(target, args.sha256)) {
+    partial.discard();
+    TRY(platform::start_detached(target));
+    return utf8_lossy(target.string());
+  }
+  if (kept_file_is_whole(partial, args.sha256)) return commit_and_start(partial, target);
+
   const std::size_t tries = 1 + options.retry.pauses.size();
   std::size_t tried = 1;
   bool fetched_again = false;
@@ -204,21 +261,27 @@ Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args
     Attempt attempt{events, args, partial, options.stop, app_folder, options.token_origin};
     const auto ended = attempt.run();
     if (ended) break;
-    if (const auto stop = options.stop ? options.stop->requested() : std::nullopt)
-      return stopped(*stop, partial);
+    // The page hears "paused" or "cancelled" only when the stop ended the
+    // call: the attempt stopped for it, or it would have gone on with
+    // another. Any other failure is the reply, whenever the stop came.
+    const auto asked = options.stop ? options.stop->requested() : std::nullopt;
+    if (asked && attempt.stopped) return stopped(*asked, partial);
     switch (ended.error().kind) {
       case End::Refused:
+        if (asked) return stopped(*asked, partial);
         partial.discard();
         continue;
       case End::Mismatch:
         partial.discard();
         // Kept bytes that spoilt the file are fetched again, once, from zero.
         if (attempt.resumed && !fetched_again) {
+          if (asked) return stopped(*asked, partial);
           fetched_again = true;
           continue;
         }
         return fail(ended.error().text);
       case End::Network:
+        if (asked) return stopped(*asked, partial);
         if (tried < tries && !workers::stopping()) {
           const auto pause = options.retry.pauses[tried - 1];
           ++tried;
@@ -234,11 +297,9 @@ Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args
         return fail(ended.error().text);
     }
   }
-  TRY(partial.commit(target));
-  // The claim is still held, so no other call can rewrite the file between
-  // the digest check and the start.
-  TRY(platform::start_detached(target));
-  return utf8_lossy(target.string());
+  // A stop asked for after the last byte arrived stops nothing: the
+  // verified file is put in place and started.
+  return commit_and_start(partial, target);
 }
 
 Result<void> run_file(const std::string& path) {

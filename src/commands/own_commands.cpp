@@ -4,11 +4,13 @@
 #include <optional>
 
 #include "commands/args.h"
+#include "commands/disk_space_check.h"
 #include "commands/download.h"
 #include "commands/download_ledger.h"
 #include "commands/download_stop.h"
 #include "commands/shared_auth.h"
 #include "commands/uninstall.h"
+#include "commands/verify_app.h"
 
 namespace corvane::commands {
 namespace {
@@ -112,6 +114,25 @@ CommandTable own_commands(std::shared_ptr<EventSink> events) {
        }},
       {"clear_shared_auth", RunsOn::caller,
        [](const Json&, std::string_view) { return to_reply(clear_shared_auth()); }},
+      // Whether an installed app's file is still the release's, for Verify.
+      {"verify_app", RunsOn::worker,
+       [](const Json& args, std::string_view cmd) -> Result<Json> {
+         const auto slug = TRY(string_arg(args, cmd, "slug"));
+         const auto file_name = TRY(string_arg(args, cmd, "fileName"));
+         const auto sha256 = TRY(string_arg(args, cmd, "sha256"));
+         return verify_reply(TRY(verify_app(slug, file_name, sha256)));
+       }},
+      // The size, the need and the free space before an install.
+      {"check_disk_space", RunsOn::worker,
+       [](const Json& args, std::string_view cmd) -> Result<Json> {
+         DownloadArgs a;
+         a.slug = TRY(string_arg(args, cmd, "slug"));
+         a.url = TRY(string_arg(args, cmd, "url"));
+         a.token = TRY(string_arg(args, cmd, "token"));
+         a.sha256 = TRY(string_arg(args, cmd, "sha256"));
+         a.file_name = TRY(string_arg(args, cmd, "fileName"));
+         return disk_space_reply(TRY(check_disk_space(a)));
+       }},
   };
 }
 

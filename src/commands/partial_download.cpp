@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kRecordSuffix = ".json";
+constexpr std::string_view kStagedRecordSuffix = ".json.new";
 
 std::optional<resume::PartialRecord> read_record(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -41,6 +42,7 @@ void remove_pair(const fs::path& data) {
   std::error_code ignored;
   fs::remove(data, ignored);
   fs::remove(fs::path(data) += std::string(kRecordSuffix), ignored);
+  fs::remove(fs::path(data) += std::string(kStagedRecordSuffix), ignored);
 }
 
 // The partial files in a folder by their data path, whichever of the pair exists.
@@ -50,18 +52,45 @@ std::vector<fs::path> partial_data_paths(const fs::path& folder) {
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
     if (!resume::is_partial_name(name)) continue;
-    if (name.ends_with(kRecordSuffix)) name.resize(name.size() - kRecordSuffix.size());
+    for (const std::string_view suffix : {kRecordSuffix, kStagedRecordSuffix}) {
+      if (name.ends_with(suffix)) name.resize(name.size() - suffix.size());
+    }
     const fs::path data = folder / name;
     if (std::find(found.begin(), found.end(), data) == found.end()) found.push_back(data);
   }
   return found;
 }
 
-Result<void> write_record(const fs::path& path, const resume::PartialRecord& record) {
-  const std::string text = resume::record_text(record);
+// Bytes are only trusted with a record of the same file and digest; the
+// file's own length says how far they reach (the record may lag behind when
+// the launcher ended without warning). 0 when they cannot be trusted.
+std::uint64_t trusted_bytes(const std::optional<resume::PartialRecord>& record, const fs::path& data,
+                            const std::string& file_name, const std::string& digest) {
+  const std::uint64_t on_disk = size_of(data);
+  if (!record || record->file_name != file_name || record->sha256 != digest) return 0;
+  if (record->total != 0 && on_disk > record->total) return 0;
+  return on_disk;
+}
+
+Result<void> write_file(const fs::path& path, const std::string& text) {
   auto file = TRY(platform::OutputFile::create(path));
   TRY(file.write_all(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
   return file.close();
+}
+
+// Written beside the record and renamed over it once flushed, so the record
+// on disk is always a whole one, the old or the new. Only the call holding
+// the file's claim writes it, so the staged name needs no random part (and a
+// staged file of the platform's form would be removed by a download of
+// another file of the app as it starts).
+Result<void> write_record(const fs::path& path, const fs::path& staged, const resume::PartialRecord& record) {
+  auto written = write_file(staged, resume::record_text(record));
+  if (written) written = platform::replace_file(staged, path);
+  if (!written) {
+    std::error_code ignored;
+    fs::remove(staged, ignored);
+  }
+  return written;
 }
 
 }  // namespace
@@ -72,6 +101,7 @@ PartialDownload PartialDownload::find(const fs::path& app_folder, const std::str
   PartialDownload partial;
   partial.data_ = app_folder / names.data;
   partial.record_path_ = app_folder / names.record;
+  partial.staged_record_path_ = app_folder / names.staged_record;
   partial.record_.file_name = file_name;
   partial.record_.sha256 = resume::digest_key(sha256);
 
@@ -91,14 +121,9 @@ PartialDownload PartialDownload::find(const fs::path& app_folder, const std::str
   }
 
   const auto record = read_record(partial.record_path_);
-  const std::uint64_t on_disk = size_of(partial.data_);
-  // Bytes are only trusted with a record of the same file and digest; the
-  // file's own length says how far they reach (the record may lag behind
-  // when the launcher ended without warning).
-  if (record && record->file_name == file_name && record->sha256 == partial.record_.sha256 && on_disk > 0 &&
-      (record->total == 0 || on_disk <= record->total)) {
+  if (const std::uint64_t kept = trusted_bytes(record, partial.data_, file_name, partial.record_.sha256)) {
     partial.record_ = *record;
-    partial.offset_ = on_disk;
+    partial.offset_ = kept;
   } else {
     remove_pair(partial.data_);
   }
@@ -127,7 +152,7 @@ Result<platform::OutputFile> PartialDownload::open(std::uint64_t offset, const s
   record_.total = total;
   record_.bytes = offset;
   offset_ = offset;
-  TRY(write_record(record_path_, record_));
+  TRY(write_record(record_path_, staged_record_path_, record_));
   return platform::OutputFile::continue_at(data_, offset);
 }
 
@@ -136,7 +161,7 @@ void PartialDownload::keep(std::uint64_t bytes) {
   record_.bytes = offset_;
   // A record that cannot be written leaves the previous one, and the file's
   // length still says how far the bytes reach.
-  (void)write_record(record_path_, record_);
+  (void)write_record(record_path_, staged_record_path_, record_);
 }
 
 void PartialDownload::discard() {
@@ -163,6 +188,22 @@ std::optional<PartialState> find_partial_state(const fs::path& app_folder) {
     best = PartialState{record->file_name, record->sha256, downloaded, record->total};
   }
   return best;
+}
+
+std::uint64_t kept_bytes(const fs::path& app_folder, const std::string& file_name,
+                         const std::string& sha256) {
+  const auto names = resume::partial_names(file_name, sha256);
+  return trusted_bytes(read_record(app_folder / names.record), app_folder / names.data, file_name,
+                       resume::digest_key(sha256));
+}
+
+std::uint64_t partial_bytes_on_disk(const fs::path& app_folder) {
+  std::uint64_t bytes = 0;
+  for (const fs::path& data : partial_data_paths(app_folder)) {
+    bytes += size_of(data);
+    bytes += size_of(fs::path(data) += std::string(kRecordSuffix));
+  }
+  return bytes;
 }
 
 void remove_partials(const fs::path& app_folder) {

@@ -48,6 +48,7 @@ class PartialDownload {
  private:
   std::filesystem::path data_;
   std::filesystem::path record_path_;
+  std::filesystem::path staged_record_path_;
   resume::PartialRecord record_;
   std::uint64_t offset_ = 0;
 };
@@ -61,6 +62,14 @@ struct PartialState {
   std::uint64_t total = 0;
 };
 std::optional<PartialState> find_partial_state(const std::filesystem::path& app_folder);
+
+// The bytes a partial of this file and digest keeps, which its next download
+// continues from; 0 when none. Looks only, removes nothing.
+std::uint64_t kept_bytes(const std::filesystem::path& app_folder, const std::string& file_name,
+                         const std::string& sha256);
+
+// Bytes on disk of every partial download (and record) in the folder.
+std::uint64_t partial_bytes_on_disk(const std::filesystem::path& app_folder);
 
 // Removes every partial download and record in the folder.
 void remove_partials(const std::filesystem::path& app_folder);

@@ -15,6 +15,7 @@ namespace {
 constexpr std::string_view kPrefix = ".corvane-";
 constexpr std::string_view kDataSuffix = ".partial";
 constexpr std::string_view kRecordSuffix = ".partial.json";
+constexpr std::string_view kStagedRecordSuffix = ".partial.json.new";
 constexpr std::size_t kNameDigits = 16;
 
 std::string lower_ascii(std::string_view text) {
@@ -36,6 +37,13 @@ std::optional<std::uint64_t> parse_count(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+// The size in a 416's "bytes */<size>"; none for anything else.
+std::optional<std::uint64_t> unsatisfied_size(std::string_view text) {
+  constexpr std::string_view kUnit = "bytes */";
+  if (text.size() < kUnit.size() || lower_ascii(text.substr(0, kUnit.size())) != kUnit) return std::nullopt;
+  return parse_count(text.substr(kUnit.size()));
 }
 
 }  // namespace
@@ -81,7 +89,8 @@ PartialNames partial_names(std::string_view file_name, std::string_view sha256) 
   const std::string key = name_key(file_name) + '\n' + digest_key(sha256);
   hasher.update(std::span(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()));
   const std::string stem = std::string(kPrefix) + crypto::to_hex(hasher.finish()).substr(0, kNameDigits);
-  return {stem + std::string(kDataSuffix), stem + std::string(kRecordSuffix)};
+  return {stem + std::string(kDataSuffix), stem + std::string(kRecordSuffix),
+          stem + std::string(kStagedRecordSuffix)};
 }
 
 std::string digest_key(std::string_view sha256) { return lower_ascii(sha256); }
@@ -91,7 +100,7 @@ bool is_partial_name(std::string_view name) {
   name.remove_prefix(kPrefix.size());
   if (name.size() < kNameDigits || !is_hex_digits(name.substr(0, kNameDigits))) return false;
   name.remove_prefix(kNameDigits);
-  return name == kDataSuffix || name == kRecordSuffix;
+  return name == kDataSuffix || name == kRecordSuffix || name == kStagedRecordSuffix;
 }
 
 std::string validator_of(const std::optional<std::string>& etag,
@@ -130,7 +139,14 @@ std::optional<ContentRange> parse_content_range(std::string_view text) {
 Verdict judge_answer(int status, const std::optional<std::string>& content_range,
                      std::optional<std::uint64_t> content_length, std::uint64_t offset,
                      std::uint64_t known_total) {
-  if (status == 416) return {Answer::Refused, known_total};
+  if (status == 416) {
+    // The range asked for began at the end: nothing was missing (a launcher
+    // that ended between the last byte and the rename leaves that).
+    const auto size = content_range ? unsatisfied_size(*content_range) : std::nullopt;
+    const std::uint64_t whole = size.value_or(known_total);
+    const bool at_end = offset > 0 && whole == offset && (known_total == 0 || known_total == offset);
+    return at_end ? Verdict{Answer::Complete, offset} : Verdict{Answer::Refused, known_total};
+  }
   if (status != 206) return {Answer::Whole, content_length.value_or(0)};
 
   const auto range = content_range ? parse_content_range(*content_range) : std::nullopt;

@@ -32,19 +32,22 @@ std::string record_text(const PartialRecord& record);
 Result<PartialRecord> parse_record(std::string_view text);
 
 // The partial file of one release file and the record beside it:
-// ".corvane-<16 hex digits>.partial" and the same with ".json". The digits
+// ".corvane-<16 hex digits>.partial" and the same with ".json"; the record is
+// written under the same name with ".json.new" and renamed over it, so a
+// launcher that ends while writing leaves the last whole record. The digits
 // come from the file name (in the form the platform compares names) and the
 // expected digest, so the name is the same for every attempt at that file and
 // differs for another release. Short and hidden, like the staged files.
 struct PartialNames {
   std::string data;
   std::string record;
+  std::string staged_record;
 };
 PartialNames partial_names(std::string_view file_name, std::string_view sha256);
 // The digest as records hold and compare it: lower case.
 std::string digest_key(std::string_view sha256);
-// Whether a folder entry is a partial file or a partial's record (of any
-// release file).
+// Whether a folder entry is a partial file, a partial's record or a staged
+// record (of any release file).
 bool is_partial_name(std::string_view name);
 
 // The validator to keep from a response: a strong ETag first (a weak one
@@ -69,6 +72,7 @@ enum class Answer {
   Continue,  // 206 whose range starts at the offset and runs to the file's end
   Whole,     // a whole file (any other 2xx): written from zero, this very body
   Refused,   // a 206 that does not continue the bytes on disk, or a 416: ask again without a range
+  Complete,  // a 416 to a range at the file's end: the bytes on disk are the whole file
 };
 struct Verdict {
   Answer answer;
@@ -76,7 +80,9 @@ struct Verdict {
   std::uint64_t total = 0;
 };
 // `known_total` is the size the partial's record holds (0 when unknown).
-// Only 2xx statuses and 416 are judged; the caller fails on the others.
+// Only 2xx statuses and 416 are judged; the caller fails on the others. A
+// 416 means Complete when the kept bytes reach the size the server names
+// ("bytes */<size>") or, when it names none, the size the record holds.
 Verdict judge_answer(int status, const std::optional<std::string>& content_range,
                      std::optional<std::uint64_t> content_length, std::uint64_t offset,
                      std::uint64_t known_total);

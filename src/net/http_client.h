@@ -1,5 +1,5 @@
 #pragma once
-// Streaming HTTP GET. libcurl on Linux, WinHTTP on Windows (net/linux/http_client.cpp,
+// Streaming HTTP GET (and HEAD). libcurl on Linux, WinHTTP on Windows (net/linux/http_client.cpp,
 // net/windows/http_client.cpp). Both follow the rules of net/policy.h:
 // redirects only to http and https addresses, a bounded number of times, and
 // an Authorization header never reaches another scheme, host or port.
@@ -32,6 +32,13 @@ struct Limits {
   std::uint64_t max_body_bytes = 0;
 };
 
+enum class Method {
+  Get,
+  // The head alone: no body is read, and a Content-Length gives the length
+  // of the body a GET would get.
+  Head,
+};
+
 struct Request {
   std::string url;
   std::vector<Header> headers;
@@ -41,6 +48,7 @@ struct Request {
   // Asked during the transfer, also while nothing arrives (about once a
   // second); true ends it with kStopped. May be empty.
   std::function<bool()> stop{};
+  Method method = Method::Get;
 };
 
 struct ResponseHead {

@@ -6,10 +6,13 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <regex>
 
+#include "commands/disk_space_check.h"
 #include "commands/download_control.h"
 #include "commands/download_fixture.h"
 #include "commands/partial_download.h"
@@ -41,10 +44,16 @@ class ReleaseHost {
   std::optional<std::uint64_t> announced_length;  // a Content-Length other than the truth
 
   std::string url() const { return server_.url("/notes.sh"); }
+  std::string origin() const { return server_.url(""); }
   std::size_t bytes_sent() const { return sent_; }
   std::vector<std::string> ranges_asked() {
     std::lock_guard lock(mutex_);
     return ranges_asked_;
+  }
+  // "HEAD <Authorization>" for each HEAD request, which ranges_asked() leaves out.
+  std::vector<std::string> heads_asked() {
+    std::lock_guard lock(mutex_);
+    return heads_asked_;
   }
 
  private:
@@ -58,13 +67,23 @@ class ReleaseHost {
     const std::string& request = connection.request();
     const std::string range = header(request, "Range");
     const std::string if_range = header(request, "If-Range");
+    const bool head_only = request.starts_with("HEAD ");
     {
       std::lock_guard lock(mutex_);
-      ranges_asked_.push_back(range);
+      if (head_only) {
+        heads_asked_.push_back("HEAD " + header(request, "Authorization"));
+      } else {
+        ranges_asked_.push_back(range);
+      }
     }
     std::size_t first = 0;
     const bool partial = ranges && !range.empty() && (if_range.empty() || if_range == etag);
     if (partial) first = std::stoull(range.substr(std::string("bytes=").size()));
+    if (partial && first >= body_.size()) {
+      connection.send("HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */" +
+                      std::to_string(body_.size()) + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+      return;
+    }
     const std::string_view rest = std::string_view(body_).substr(first);
     std::string head = partial ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n";
     head += "Content-Length: " + std::to_string(announced_length.value_or(rest.size())) + "\r\n";
@@ -76,7 +95,7 @@ class ReleaseHost {
               std::to_string(body_.size()) + "\r\n";
     }
     head += "Connection: close\r\n\r\n";
-    if (!connection.send(head)) return;
+    if (!connection.send(head) || head_only) return;
 
     std::optional<std::size_t> cut;
     {
@@ -91,6 +110,7 @@ class ReleaseHost {
 
   std::mutex mutex_;
   std::vector<std::string> ranges_asked_;
+  std::vector<std::string> heads_asked_;
   std::atomic<std::size_t> sent_ = 0;
   RawServer server_{[this](RawServer::Connection& c) { answer(c); }};
 };
@@ -297,6 +317,167 @@ TEST_F(ResumedDownload, APauseKeepsTheBytesAndACancelRemovesThem) {
     EXPECT_FALSE(fs::exists(target()));
     host.stall = false;
   }
+}
+
+// A launcher killed at the wrong moment leaves the whole file on disk: in
+// place after the rename, or under its partial name before it, with a record
+// that names the size (or, from a server that named none, one whose range at
+// the end then gets a 416). None of it is fetched again.
+TEST_F(ResumedDownload, WhatIsAlreadyOnDiskIsNotFetchedAgain) {
+  const std::string digest = sha256_hex(host.body_);
+  const auto names = resume::partial_names("notes.sh", digest);
+  const auto keep = [&](std::uint64_t total, const std::string& bytes) {
+    std::ofstream(folder() / names.data, std::ios::binary) << bytes;
+    std::ofstream(folder() / names.record)
+        << resume::record_text({host.url(), host.etag, digest, "notes.sh", total, 0});
+  };
+  std::string spoilt = host.body_;
+  spoilt[100] = '!';
+  const struct {
+    const char* what;
+    std::function<void()> leave;
+    std::vector<std::string> ranges_asked;
+  } cases[] = {
+      {"the file in place", [&] { std::ofstream(target(), std::ios::binary) << host.body_; }, {}},
+      {"the whole file kept, its size recorded", [&] { keep(host.body_.size(), host.body_); }, {}},
+      {"the whole file kept, no size recorded",
+       [&] { keep(0, host.body_); },
+       {"bytes=" + std::to_string(host.body_.size()) + "-"}},
+      // Kept bytes of the recorded size that are not the file are fetched anew.
+      {"a spoilt file kept", [&] { keep(spoilt.size(), spoilt); }, {""}},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(folder());
+    fs::create_directories(folder());
+    c.leave();
+    const auto before = host.ranges_asked().size();
+
+    auto done = download_and_run(sink, args(), no_retries());
+    ASSERT_TRUE(done) << c.what << ": " << done.error();
+    EXPECT_EQ(*done, target().string()) << c.what;
+    const auto asked = host.ranges_asked();
+    EXPECT_EQ(std::vector<std::string>(asked.begin() + static_cast<long>(before), asked.end()),
+              c.ranges_asked)
+        << c.what;
+    EXPECT_EQ(read_file(target()), host.body_) << c.what;
+    EXPECT_TRUE(appears_within_seconds(target().string() + ".ran", 5)) << c.what << ": it was started";
+    for (const auto& entry : fs::directory_iterator(folder()))
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << c.what << ": " << entry.path();
+  }
+}
+
+// The record is replaced whole or not at all: one that cannot be written
+// (a full disk here) leaves the one before, and the bytes it describes are
+// still resumed by a later call.
+TEST_F(ResumedDownload, ARecordThatCannotBeWrittenLeavesTheLastWholeOne) {
+  host.cut_after = 120000;
+  ASSERT_FALSE(download_and_run(sink, args(), no_retries()));
+  {
+    FileSizeLimit disk_full(64);
+    auto full = download_and_run(sink, args(), no_retries());
+    ASSERT_FALSE(full);
+    EXPECT_THAT(full.error(), HasSubstr("File too large"));
+  }
+  ASSERT_TRUE(partial());
+  EXPECT_EQ(partial()->downloaded, 120000u);
+  const auto names = resume::partial_names("notes.sh", sha256_hex(host.body_));
+  EXPECT_FALSE(fs::exists(folder() / names.staged_record)) << "the failed write leaves nothing behind";
+  auto done = download_and_run(sink, args(), no_retries());
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_EQ(read_file(target()), host.body_);
+  EXPECT_EQ(host.ranges_asked(), (std::vector<std::string>{"", "bytes=120000-", "bytes=120000-"}));
+}
+
+// A stop the page asks for once the last byte has arrived stops nothing: the
+// call ends as the download does (started, or the digest's failure), never
+// with "paused" and a Resume for bytes that are not kept.
+TEST_F(ResumedDownload, AStopAfterTheLastByteLetsTheDownloadEnd) {
+  class StopAtTheEnd final : public RecordingSink {
+   public:
+    StopAtTheEnd(StopSwitch& stop, StopKind kind) : stop_(stop), kind_(kind) {}
+    void emit(std::string_view event, const Json& payload) override {
+      RecordingSink::emit(event, payload);
+      if (event == kDownloadProgressEvent && payload["downloaded"] == payload["total"]) stop_.request(kind_);
+    }
+
+   private:
+    StopSwitch& stop_;
+    StopKind kind_;
+  };
+  const struct {
+    StopKind kind;
+    bool right_digest;
+    const char* error;  // none: the path
+  } cases[] = {
+      {StopKind::Pause, true, nullptr},
+      {StopKind::Cancel, true, nullptr},
+      {StopKind::Pause, false, "Checksum mismatch \u2014 download corrupted"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(folder());
+    StopSwitch stop;
+    StopAtTheEnd events(stop, c.kind);
+    DownloadOptions options = quick_retries(3);
+    options.stop = &stop;
+    DownloadArgs a = args();
+    if (!c.right_digest) a.sha256 = std::string(64, 'a');
+    const auto outcome = download_and_run(events, a, options);
+    ASSERT_TRUE(stop.requested());
+    if (c.error) {
+      EXPECT_EQ(outcome, Result<std::string>(fail(c.error)));
+      EXPECT_FALSE(fs::exists(target()));
+    } else {
+      EXPECT_EQ(outcome, Result<std::string>(target().string()));
+      EXPECT_TRUE(appears_within_seconds(target().string() + ".ran", 5));
+    }
+    EXPECT_FALSE(partial()) << "no Resume for bytes that are not kept";
+  }
+}
+
+// Before an install the page learns the file's size (a HEAD, with the token
+// only for the service), what is still to write after the bytes kept of this
+// very release, the free space, and what all the app's partials hold.
+TEST_F(ResumedDownload, TheDiskCheckCountsWhatIsKept) {
+  auto fresh = check_disk_space(args(), host.origin());
+  ASSERT_TRUE(fresh) << fresh.error();
+  EXPECT_EQ(fresh->size, host.body_.size());
+  EXPECT_EQ(fresh->needed, host.body_.size());
+  EXPECT_EQ(fresh->kept, 0u);
+  EXPECT_TRUE(fresh->free.has_value());
+  EXPECT_TRUE(fresh->enough);
+
+  host.cut_after = 120000;
+  ASSERT_FALSE(download_and_run(sink, args(), no_retries()));
+  // Another release's partial, left by a launcher that ended while a
+  // download of this app ran.
+  const auto other = resume::partial_names("notes.sh", std::string(64, 'b'));
+  std::ofstream(folder() / other.data) << std::string(5000, 'x');
+  std::uint64_t on_disk = 0;
+  for (const auto& entry : fs::directory_iterator(folder())) on_disk += entry.file_size();
+  host.announced_length = std::uint64_t(1) << 60;  // more than any disk here
+
+  const auto ranges = host.ranges_asked().size();
+  auto kept = check_disk_space(args(), "http://127.0.0.1:1");
+  ASSERT_TRUE(kept) << kept.error();
+  EXPECT_EQ(kept->size, std::uint64_t(1) << 60);
+  EXPECT_EQ(kept->needed, (std::uint64_t(1) << 60) - 120000);
+  EXPECT_EQ(kept->kept, on_disk);
+  EXPECT_FALSE(kept->enough);
+  EXPECT_EQ(disk_space_reply(*kept), (Json{{"size", std::uint64_t(1) << 60},
+                                           {"needed", (std::uint64_t(1) << 60) - 120000},
+                                           {"free", *kept->free},
+                                           {"kept", on_disk},
+                                           {"enough", false}}));
+  EXPECT_EQ(host.heads_asked(), (std::vector<std::string>{"HEAD Bearer tok-1", "HEAD "}));
+  EXPECT_EQ(host.ranges_asked().size(), ranges) << "no GET";
+  EXPECT_TRUE(fs::exists(folder() / other.data)) << "the check removes nothing";
+
+  DownloadArgs unreachable = args();
+  unreachable.url = "http://127.0.0.1:1/notes.sh";
+  EXPECT_FALSE(check_disk_space(unreachable));
+  DownloadArgs bad = args();
+  bad.file_name = "../notes.sh";
+  EXPECT_EQ(check_disk_space(bad).error(), "Invalid fileName: it must be a single file or folder name");
 }
 
 }  // namespace

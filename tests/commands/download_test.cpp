@@ -191,6 +191,8 @@ TEST_F(Download, TheTokenGoesOnlyToTheServiceOrigin) {
   };
   for (const auto& c : cases) {
     seen.clear();
+    // A file already in place would be taken without a request.
+    fs::remove(target());
     options.token_origin = c.service_origin;
     DownloadArgs a{"notes", c.url, "tok-1", sha256_hex(body), "notes.sh"};
     const auto result = download_and_run(sink, a, options);
@@ -308,7 +310,7 @@ TEST_F(Download, FailedRedownloadKeepsTheInstalledFileAndLeavesNothingBehind) {
     bool leaves_nothing;
   } cases[] = {
       {"dropped connection", "/v2/cut", sha256_hex(v2), false, "bytes remaining", false},
-      {"wrong digest", "/v2", sha256_hex(v1), false, "Checksum mismatch", true},
+      {"wrong digest", "/v2", std::string(64, 'a'), false, "Checksum mismatch", true},
       {"disk full", "/v2", sha256_hex(v2), true, "File too large", false},  // see FileSizeLimit
   };
   for (const auto& c : cases) {

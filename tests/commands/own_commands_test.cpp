@@ -40,7 +40,7 @@ TEST(OwnCommands, MatchWholeNamesCaseSensitively) {
   }
   for (std::string_view name :
        {"download_and_run", "run_file", "uninstall_app", "save_shared_auth", "clear_shared_auth",
-        "download_state", "cancel_download", "partial_download"}) {
+        "download_state", "cancel_download", "partial_download", "verify_app", "check_disk_space"}) {
     EXPECT_NE(find_command(table, name), nullptr) << name;
   }
 }
@@ -72,6 +72,10 @@ TEST(OwnCommands, DecodingErrorsAreTheReplyAndStopTheCall) {
        "slug"},
       {"uninstall_app", R"({"name":"Demo"})",
        "invalid args `slug` for command `uninstall_app`: command uninstall_app missing required key slug"},
+      {"verify_app", R"({"slug":"a","sha256":"s"})",
+       "invalid args `fileName` for command `verify_app`: command verify_app missing required key fileName"},
+      {"check_disk_space", R"({"slug":"a","url":"u","token":5,"fileName":"f"})",
+       "invalid args `token` for command `check_disk_space`: invalid type: integer `5`, expected a string"},
   };
   for (const auto& c : cases) {
     const auto reply = call(c.command, c.args);

@@ -132,6 +132,22 @@ TEST(Resume, OnlyAnAnswerThatContinuesTheBytesOnDiskIsResumed) {
     EXPECT_EQ(verdict.answer, c.answer) << label;
     EXPECT_EQ(verdict.total, c.total) << label;
   }
+  // A 416 to a range at the end: the kept 1000 bytes are the whole file,
+  // unless the server or the record names another size.
+  const Case at_end[] = {
+      {416, "bytes */1000", std::nullopt, 1000, Answer::Complete, 1000},
+      {416, "bytes */1000", std::nullopt, 0, Answer::Complete, 1000},
+      {416, std::nullopt, std::nullopt, 1000, Answer::Complete, 1000},
+      {416, std::nullopt, std::nullopt, 0, Answer::Refused, 0},
+      {416, "bytes */1200", std::nullopt, 0, Answer::Refused, 0},
+      {416, "bytes */1000", std::nullopt, 1200, Answer::Refused, 1200},
+  };
+  for (const auto& c : at_end) {
+    const auto verdict = judge_answer(c.status, c.content_range, c.content_length, 1000, c.known_total);
+    const std::string label = c.content_range.value_or("-") + " of " + std::to_string(c.known_total);
+    EXPECT_EQ(verdict.answer, c.answer) << label;
+    EXPECT_EQ(verdict.total, c.total) << label;
+  }
 }
 
 }  // namespace

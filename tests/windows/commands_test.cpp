@@ -6,14 +6,17 @@
 // httplib.h brings winsock2.h, which must precede windows.h.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "commands/app_folder_claims.h"
+#include "commands/disk_space_check.h"
 #include "commands/download.h"
 #include "commands/partial_download.h"
+#include "commands/resume.h"
 #include "commands/uninstall.h"
 #include "crypto/sha256.h"
 #include "platform/disk_space.h"
@@ -83,6 +86,9 @@ TEST(Commands, DownloadAndRunThroughWinHttpVerifiesAndStarts) {
     }
     res.set_content(program, "application/octet-stream");
   });
+  server.Get("/next.exe", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(program + std::string(16, '\0'), "application/octet-stream");
+  });
   const int port = server.bind_to_any_port("127.0.0.1");
   std::thread thread([&] { server.listen_after_bind(); });
   while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -125,15 +131,19 @@ TEST(Commands, DownloadAndRunThroughWinHttpVerifiesAndStarts) {
   // run_file on a file that is gone fails with the system's text.
   EXPECT_EQ(run_file((folder.path() / "Gone.exe").string()).error(), platform::os_error_text(2));
 
-  // A new download of a program that is running takes its place: the running
-  // file is put aside and goes once its program has ended.
+  // A new release of a program that is running takes its place: the running
+  // file is put aside and goes once its program has ended. (The same release
+  // would be taken as it stands, without a download.)
   SetEnvironmentVariableW(L"CORVANE_STAY", L"60");
   ASSERT_TRUE(platform::start_detached(folder.path() / "Notes.exe"));
   SetEnvironmentVariableW(L"CORVANE_STAY", nullptr);
   ASSERT_TRUE(test::wait_until([] { return test::process_running(L"Notes.exe"); }));
+  const std::string next = program + std::string(16, '\0');  // bytes after the image: still a program
+  const std::string next_url = "http://127.0.0.1:" + std::to_string(port) + "/next.exe";
   const auto again =
-      download_and_run(sink, {folder.slug(), url, "tok", sha256_hex(program), "Notes.exe"}, service);
+      download_and_run(sink, {folder.slug(), next_url, "tok", sha256_hex(next), "Notes.exe"}, service);
   EXPECT_TRUE(again) << again.error();
+  EXPECT_EQ(test::read_file(folder.path() / "Notes.exe"), next);
   platform::end_app_processes(folder.path());
   server.stop();
   thread.join();
@@ -186,6 +196,85 @@ TEST(Commands, ACutDownloadResumesThroughWinHttpWithARangeRequest) {
   EXPECT_FALSE(resumed);
   EXPECT_EQ(test::read_file(folder.path() / "Big.bin"), body);
   EXPECT_EQ(ranges, (std::vector<std::string>{"", "bytes=120000-"}));
+  EXPECT_FALSE(find_partial_state(folder.path()));
+  server.stop();
+  thread.join();
+}
+
+// Through WinHTTP: the disk check asks with a HEAD (the token only for the
+// service), and a whole file kept under its partial name (the record naming
+// its size, or naming none and the range at its end answered 416) is taken
+// without being fetched again.
+TEST(Commands, TheDiskCheckAsksWithAHeadAndWhatIsKeptWholeIsNotFetchedAgain) {
+  std::string body(300000, '\0');
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7 + i / 251);
+  std::mutex mutex;
+  std::vector<std::string> asked;
+  std::size_t cut_at = 120000;
+  httplib::Server server;
+  server.Get("/big.bin", [&](const httplib::Request& req, httplib::Response& res) {
+    std::size_t cut = 0;
+    const std::string range = req.get_header_value("Range");
+    {
+      std::lock_guard guard(mutex);
+      asked.push_back(req.method + " " + range + " " + req.get_header_value("Authorization"));
+      if (req.method != "HEAD") cut = std::exchange(cut_at, 0);
+    }
+    if (range == "bytes=" + std::to_string(body.size()) + "-") {
+      res.status = 416;
+      res.set_header("Content-Range", "bytes */" + std::to_string(body.size()));
+      res.set_content("out of range", "text/plain");
+      return;
+    }
+    res.set_content_provider(body.size(), "application/octet-stream",
+                             [&, cut](size_t offset, size_t length, httplib::DataSink& sink) {
+                               if (cut != 0 && offset >= cut) return false;
+                               const size_t piece = cut != 0 ? std::min(length, cut - offset) : length;
+                               return sink.write(body.data() + offset, piece);
+                             });
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+  const auto requests = [&] {
+    std::lock_guard guard(mutex);
+    return std::exchange(asked, {});
+  };
+
+  AppFolder folder("winkept-" + std::to_string(GetCurrentProcessId()));
+  RecordingSink sink;
+  const DownloadArgs args{folder.slug(), origin + "/big.bin", "tok", sha256_hex(body), "Big.bin"};
+  const auto check = check_disk_space(args, origin);
+  ASSERT_TRUE(check) << check.error();
+  EXPECT_EQ(check->size, body.size());
+  EXPECT_EQ(check->needed, body.size());
+  EXPECT_TRUE(check->free.has_value());
+  EXPECT_TRUE(check->enough);
+  EXPECT_EQ(requests(), (std::vector<std::string>{"HEAD  Bearer tok"}));
+
+  // Cut, then the rest written by hand, as a launcher ended after the last
+  // byte leaves it: the record still says 120000 bytes, the file is whole.
+  ASSERT_FALSE(download_and_run(sink, args));
+  const auto names = resume::partial_names("Big.bin", sha256_hex(body));
+  {
+    std::ofstream rest(folder.path() / names.data, std::ios::binary | std::ios::app);
+    rest << body.substr(120000);
+  }
+  EXPECT_EQ(check_disk_space(args, origin)->needed, 0u);
+  requests();
+  // The file is no program: its start fails once it is in place, verified.
+  EXPECT_FALSE(download_and_run(sink, args));
+  EXPECT_EQ(test::read_file(folder.path() / "Big.bin"), body);
+  EXPECT_TRUE(requests().empty()) << "nothing fetched";
+
+  std::filesystem::remove(folder.path() / "Big.bin");
+  test::write_file(folder.path() / names.data, body);
+  test::write_file(folder.path() / names.record,
+                   resume::record_text({args.url, "", resume::digest_key(args.sha256), "Big.bin", 0, 0}));
+  EXPECT_FALSE(download_and_run(sink, args));
+  EXPECT_EQ(test::read_file(folder.path() / "Big.bin"), body);
+  EXPECT_EQ(requests(), (std::vector<std::string>{"GET bytes=300000- "}));
   EXPECT_FALSE(find_partial_state(folder.path()));
   server.stop();
   thread.join();

@@ -351,6 +351,8 @@ KindedResult<void, Failure> fetch(const Request& request, const HeadHandler& on_
   curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.limits.connect.count()));
+  const bool head_only = request.method == Method::Head;
+  if (head_only) curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
   if (!build::kTestCaFile.empty()) {
     // The bundle option names one file; the system's hashed certificate folder
     // (the library's default CA path) stays in use beside it.
@@ -389,8 +391,9 @@ KindedResult<void, Failure> fetch(const Request& request, const HeadHandler& on_
     if (!ex.redirect) {
       if (!ex.head_delivered) return fail(Failure::Network, "The server sent no response");
       if (ex.excess) return fail(Failure::Other, std::string(kLongerThanAnnounced));
-      // 204 and 304 have no body, whatever length they name.
-      const bool has_body = ex.status != 204 && ex.status != 304;
+      // 204 and 304 have no body, whatever length they name, nor has any
+      // answer to a HEAD.
+      const bool has_body = !head_only && ex.status != 204 && ex.status != 304;
       if (has_body && ex.content_length && ex.body_bytes < *ex.content_length)
         return fail(Failure::Network, std::string(kShorterThanAnnounced));
       return {};

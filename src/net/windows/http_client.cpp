@@ -92,7 +92,8 @@ std::optional<std::string> named_header(HINTERNET request, const wchar_t* name) 
 }
 
 KindedResult<Exchange, Failure> send(const std::string& url_text, const win::Url& url,
-                                     const std::vector<Header>& headers, const Limits& limits) {
+                                     const std::vector<Header>& headers, const Limits& limits,
+                                     Method method) {
   Exchange ex;
   const auto proxy = win::proxy_for(url);
   ex.session.reset(WinHttpOpen(nullptr,
@@ -106,9 +107,9 @@ KindedResult<Exchange, Failure> send(const std::string& url_text, const win::Url
   ex.connection.reset(WinHttpConnect(ex.session.get(), url.host.c_str(), url.port, 0));
   const std::string context = "error sending request for url (" + url_text + ")";
   if (!ex.connection) return transfer_error(context, context);
-  ex.request.reset(WinHttpOpenRequest(ex.connection.get(), L"GET", url.path_and_query.c_str(), nullptr,
-                                      WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                      url.https ? WINHTTP_FLAG_SECURE : 0));
+  ex.request.reset(WinHttpOpenRequest(ex.connection.get(), method == Method::Head ? L"HEAD" : L"GET",
+                                      url.path_and_query.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                      WINHTTP_DEFAULT_ACCEPT_TYPES, url.https ? WINHTTP_FLAG_SECURE : 0));
   if (!ex.request) return other(win::winhttp_error(context));
   // Redirects are followed by hand, so that each hop is checked and the
   // Authorization header stays with its origin.
@@ -155,7 +156,7 @@ KindedResult<void, Failure> fetch(const Request& request, const HeadHandler& on_
     const std::vector<Header> headers = headers_for(request.headers, first_origin, origin_of(url));
     if (workers::stopping()) return other(std::string(kClosing));
     if (stop_asked()) return other(std::string(kStopped));
-    auto exchange = TRY(send(url_text, url, headers, request.limits));
+    auto exchange = TRY(send(url_text, url, headers, request.limits, request.method));
     if (is_redirect_status(exchange.status)) {
       const auto location = query_header(exchange.request.get(), WINHTTP_QUERY_LOCATION);
       if (location) {
@@ -178,6 +179,8 @@ KindedResult<void, Failure> fetch(const Request& request, const HeadHandler& on_
     if (max_body != 0 && head.content_length && *head.content_length > max_body)
       return other(too_large_text(max_body));
     if (auto accepted = on_head(head); !accepted) return other(std::move(accepted.error()));
+    // An answer to a HEAD has no body, whatever length it names.
+    if (request.method == Method::Head) return {};
     const std::string stalled = stalled_text(request.limits.stall);
     std::vector<std::uint8_t> buffer;
     std::uint64_t received = 0;
