@@ -76,36 +76,59 @@ DownloadProgress kept_progress(const DownloadArgs& a) {
   return kept;
 }
 
-// The call from joining the queue to its end. `owns` turns true once the
-// call holds the app's place, and with it the app's ledger entry.
+// How a call ends: its entry in the ledger (only for the call that holds the
+// app's place, so a call refused because the app already has one leaves that
+// one's entry alone), then download-ended, just before the reply (the bridge
+// delivers events emitted before a reply ahead of it).
+void end_call(Downloads& d, std::string_view slug, const Result<std::string>& reply, bool owner) {
+  if (owner) d.ledger.finished(slug, reply);
+  d.events->emit(kDownloadEndedEvent, download_ended_json(slug, reply));
+}
+
+// The call after joining the queue: waits for its turn, then downloads.
+Result<std::string> take_turn(const DownloadArgs& a, Downloads& d, LedgerEvents& reporting,
+                              DownloadQueue::Place& place, StopSwitch& stop) {
+  if (!place.queued()) d.ledger.started(a.slug);
+  switch (place.wait_turn(stop)) {
+    case DownloadQueue::Place::Wait::Turn:
+      break;
+    case DownloadQueue::Place::Wait::Stopped:
+      return fail(std::string(stop.requested() == StopKind::Cancel ? kDownloadCancelled : kDownloadPaused));
+    case DownloadQueue::Place::Wait::Closing:
+      return fail(std::string(net::kClosing));
+  }
+  if (place.queued()) reporting.emit_progress(kept_progress(a));
+  DownloadOptions options{RetryPolicy::standard(), &stop};
+  options.limit = &d.limit;
+  return download_and_run(reporting, a, options);
+}
+
+// The call from joining the queue to its end. `ended` turns true once the
+// call has ended itself: a call that holds the app's place ends before it
+// lets go of the place, so the next call for the app cannot come between.
 Result<std::string> queued_download(const DownloadArgs& a, Downloads& d, LedgerEvents& reporting,
-                                    bool& owns) {
+                                    bool& ended) {
   TRY(check_path_component("slug", a.slug));
   TRY(check_path_component("fileName", a.file_name));
   // cancel_download reaches the call through this while it waits and while it runs.
   auto registration = d.controls.start(a.slug);
   auto place = TRY(d.queue.join(a.slug, reporting));
-  owns = true;
-  if (!place.queued()) d.ledger.started(a.slug);
-  switch (place.wait_turn(registration.stop())) {
-    case DownloadQueue::Place::Wait::Turn:
-      break;
-    case DownloadQueue::Place::Wait::Stopped:
-      return fail(std::string(registration.stop().requested() == StopKind::Cancel ? kDownloadCancelled
-                                                                                  : kDownloadPaused));
-    case DownloadQueue::Place::Wait::Closing:
-      return fail(std::string(net::kClosing));
+  Result<std::string> reply;
+  try {
+    reply = take_turn(a, d, reporting, place, registration.stop());
+  } catch (const std::exception& e) {
+    reply = fail(std::string(e.what()));
+  } catch (...) {
+    reply = fail("unexpected failure");
   }
-  if (place.queued()) reporting.emit_progress(kept_progress(a));
-  DownloadOptions options{RetryPolicy::standard(), &registration.stop()};
-  options.limit = &d.limit;
-  return download_and_run(reporting, a, options);
+  end_call(d, a.slug, reply, true);
+  ended = true;
+  return reply;
 }
 
 // Arguments are decoded in the order of the command's table entry and the
 // first bad one is the reply; decoding happens where the body runs. Every
-// call past decoding ends with download-ended, just before its reply (the
-// bridge delivers events emitted before a reply ahead of it).
+// call past decoding ends with download-ended.
 Result<Json> run_download(const Json& args, std::string_view cmd, Downloads& d) {
   DownloadArgs a;
   a.slug = TRY(string_arg(args, cmd, "slug"));
@@ -114,18 +137,16 @@ Result<Json> run_download(const Json& args, std::string_view cmd, Downloads& d) 
   a.sha256 = TRY(string_arg(args, cmd, "sha256"));
   a.file_name = TRY(string_arg(args, cmd, "fileName"));
   LedgerEvents reporting(*d.events, d.ledger);
-  bool owns = false;
+  bool ended = false;
   Result<std::string> reply;
   try {
-    reply = queued_download(a, d, reporting, owns);
+    reply = queued_download(a, d, reporting, ended);
   } catch (const std::exception& e) {
     reply = fail(std::string(e.what()));
   } catch (...) {
     reply = fail("unexpected failure");
   }
-  // A call refused because the app already has one leaves that one's entry alone.
-  if (owns) d.ledger.finished(a.slug, reply);
-  d.events->emit(kDownloadEndedEvent, download_ended_json(a.slug, reply));
+  if (!ended) end_call(d, a.slug, reply, false);
   return to_reply(reply);
 }
 
