@@ -30,11 +30,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Share of the expected size, rounded down; 0 while the size is unknown.
+// Share of the expected size in whole percent, rounded down and never above
+// 100; 0 while the size is unknown.
 std::uint32_t percent_of(std::uint64_t downloaded, std::uint64_t total) {
   if (total == 0) return 0;
   const double pct = static_cast<double>(downloaded) / static_cast<double>(total) * 100.0;
-  return static_cast<std::uint32_t>(std::clamp(pct, 0.0, 4294967295.0));
+  return static_cast<std::uint32_t>(std::clamp(pct, 0.0, 100.0));
 }
 
 // How one attempt ended, when it did not end with the whole, verified file.
@@ -50,6 +51,7 @@ struct Attempt {
   const DownloadArgs& args;
   PartialDownload& partial;
   const StopSwitch* stop;
+  SpeedLimit* limit;
   const fs::path& folder;
   std::string_view token_origin;
   bool resumed = false;  // the attempt went on from kept bytes
@@ -117,8 +119,9 @@ KindedResult<void, End> Attempt::run() {
     });
     return {};
   };
-  auto on_chunk = [&](std::span<const std::uint8_t> chunk) -> Result<void> {
-    if (complete) return {};
+  auto take = [&](std::span<const std::uint8_t> chunk) -> Result<void> {
+    // Under a speed limit the bytes wait here, before they count.
+    if (limit) limit->pace(chunk.size(), stop);
     if (stop && stop->requested()) {
       stopped = true;
       return fail(std::string(net::kStopped));
@@ -128,6 +131,17 @@ KindedResult<void, End> Attempt::run() {
     downloaded += chunk.size();
     events.emit_progress(
         {.slug = args.slug, .pct = percent_of(downloaded, total), .downloaded = downloaded, .total = total});
+    return {};
+  };
+  auto on_chunk = [&](std::span<const std::uint8_t> chunk) -> Result<void> {
+    if (complete) return {};
+    if (!limit || limit->get() == 0) return take(chunk);
+    // A limited download takes a large chunk in slices, so its progress flows evenly.
+    while (!chunk.empty()) {
+      const auto piece = chunk.first(std::min(chunk.size(), limit->slice()));
+      TRY(take(piece));
+      chunk = chunk.subspan(piece.size());
+    }
     return {};
   };
 
@@ -258,7 +272,7 @@ Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args
   std::size_t tried = 1;
   bool fetched_again = false;
   while (true) {
-    Attempt attempt{events, args, partial, options.stop, app_folder, options.token_origin};
+    Attempt attempt{events, args, partial, options.stop, options.limit, app_folder, options.token_origin};
     const auto ended = attempt.run();
     if (ended) break;
     // The page hears "paused" or "cancelled" only when the stop ended the
@@ -285,10 +299,10 @@ Result<std::string> download_and_run(EventSink& events, const DownloadArgs& args
         if (tried < tries && !workers::stopping()) {
           const auto pause = options.retry.pauses[tried - 1];
           ++tried;
-          events.emit("download-reconnecting", Json{{"slug", args.slug},
-                                                    {"attempt", tried},
-                                                    {"tries", tries},
-                                                    {"seconds", (pause.count() + 999) / 1000}});
+          events.emit(kDownloadReconnectingEvent, Json{{"slug", args.slug},
+                                                       {"attempt", tried},
+                                                       {"tries", tries},
+                                                       {"seconds", (pause.count() + 999) / 1000}});
           if (const auto stop = pause_before_retry(pause, options.stop)) return stopped(*stop, partial);
           continue;
         }

@@ -4,6 +4,7 @@
 #include "commands/download_control.h"
 #include "commands/event_sink.h"
 #include "commands/retry_policy.h"
+#include "commands/speed_limit.h"
 #include "core/build_config.h"
 #include "core/result.h"
 
@@ -27,6 +28,8 @@ struct DownloadOptions {
   // only to this origin (net::may_carry_token); a download from anywhere
   // else is made without it.
   std::string token_origin{build::kServiceBaseUrl};
+  // The user's speed limit, which paces every chunk; none when unlimited.
+  SpeedLimit* limit = nullptr;
 };
 
 // The replies of a download that the page stopped.

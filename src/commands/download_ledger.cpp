@@ -1,27 +1,55 @@
 #include "commands/download_ledger.h"
 
+#include "commands/download.h"
+
 namespace corvane::commands {
+
+DownloadEnd end_of(const Result<std::string>& reply) {
+  if (reply) return DownloadEnd::Done;
+  // The two stop replies are this host's own constants; no other failure
+  // carries either text.
+  if (reply.error() == kDownloadPaused) return DownloadEnd::Paused;
+  if (reply.error() == kDownloadCancelled) return DownloadEnd::Cancelled;
+  return DownloadEnd::Failed;
+}
+
+Json download_ended_json(std::string_view slug, const Result<std::string>& reply) {
+  switch (end_of(reply)) {
+    case DownloadEnd::Done:
+      return Json{{"slug", slug}, {"outcome", "done"}, {"path", *reply}};
+    case DownloadEnd::Failed:
+      return Json{{"slug", slug}, {"outcome", "failed"}, {"error", reply.error()}};
+    case DownloadEnd::Paused:
+      return Json{{"slug", slug}, {"outcome", "paused"}};
+    case DownloadEnd::Cancelled:
+      break;
+  }
+  return Json{{"slug", slug}, {"outcome", "cancelled"}};
+}
+
+void DownloadLedger::queued(std::string_view slug, std::size_t position) {
+  std::lock_guard lock(mutex_);
+  by_slug_.insert_or_assign(std::string(slug), Entry{.phase = Phase::Queued, .position = position});
+}
 
 void DownloadLedger::started(std::string_view slug) {
   std::lock_guard lock(mutex_);
-  Entry& entry = by_slug_[std::string(slug)];
-  ++entry.running;
-  entry.pct = 0;
+  by_slug_.insert_or_assign(std::string(slug), Entry{.phase = Phase::Running});
 }
 
-void DownloadLedger::progressed(std::string_view slug, int pct) {
+void DownloadLedger::progressed(const DownloadProgress& progress) {
   std::lock_guard lock(mutex_);
-  if (const auto it = by_slug_.find(slug); it != by_slug_.end()) it->second.pct = pct;
+  by_slug_.insert_or_assign(std::string(progress.slug), Entry{.phase = Phase::Running,
+                                                              .pct = progress.pct,
+                                                              .downloaded = progress.downloaded,
+                                                              .total = progress.total});
 }
 
-void DownloadLedger::finished(std::string_view slug, const Result<std::string>& outcome) {
+void DownloadLedger::finished(std::string_view slug, const Result<std::string>& reply) {
   std::lock_guard lock(mutex_);
-  const auto it = by_slug_.find(slug);
-  if (it == by_slug_.end()) return;
-  Entry& entry = it->second;
-  if (entry.running > 0) --entry.running;
-  entry.failed = !outcome;
-  entry.path = outcome ? *outcome : std::string();
+  by_slug_.insert_or_assign(
+      std::string(slug),
+      Entry{.phase = Phase::Ended, .end = end_of(reply), .text = reply ? *reply : reply.error()});
 }
 
 Json DownloadLedger::state(std::string_view slug) const {
@@ -29,9 +57,26 @@ Json DownloadLedger::state(std::string_view slug) const {
   const auto it = by_slug_.find(slug);
   if (it == by_slug_.end()) return Json(nullptr);
   const Entry& entry = it->second;
-  if (entry.running > 0) return Json{{"state", "running"}, {"pct", entry.pct}};
-  if (entry.failed) return Json{{"state", "failed"}};
-  return Json{{"state", "done"}, {"path", entry.path}};
+  switch (entry.phase) {
+    case Phase::Queued:
+      return Json{{"state", "queued"}, {"position", entry.position}};
+    case Phase::Running:
+      return Json{
+          {"state", "running"}, {"pct", entry.pct}, {"downloaded", entry.downloaded}, {"total", entry.total}};
+    case Phase::Ended:
+      break;
+  }
+  switch (entry.end) {
+    case DownloadEnd::Done:
+      return Json{{"state", "done"}, {"path", entry.text}};
+    case DownloadEnd::Failed:
+      return Json{{"state", "failed"}, {"error", entry.text}};
+    case DownloadEnd::Paused:
+      return Json{{"state", "paused"}};
+    case DownloadEnd::Cancelled:
+      break;
+  }
+  return Json{{"state", "cancelled"}};
 }
 
 }  // namespace corvane::commands

@@ -1,5 +1,6 @@
 #pragma once
-// Where background commands send their events (download-progress). The bridge
+// Where background commands send their events (download-progress and the
+// other download events below). The bridge
 // host implements it; tests record. emit() may be called from any thread and
 // never fails: an event that cannot be delivered is dropped.
 #include <cstdint>
@@ -10,7 +11,14 @@
 
 namespace corvane::commands {
 
+// The events of download_and_run; docs/commands.md has their payloads.
 inline constexpr std::string_view kDownloadProgressEvent = "download-progress";
+// {slug, attempt, tries, seconds}: the network cut the transfer, another try follows.
+inline constexpr std::string_view kDownloadReconnectingEvent = "download-reconnecting";
+// {slug, position}: the call waits for another download, `position` counting from 1.
+inline constexpr std::string_view kDownloadQueuedEvent = "download-queued";
+// {slug, outcome, path?, error?}: once per call, just before its reply.
+inline constexpr std::string_view kDownloadEndedEvent = "download-ended";
 
 // One download-progress event. A download reports every chunk it receives,
 // tens of thousands a second, so this event travels as plain fields and is

@@ -1,36 +1,55 @@
 #include "commands/own_commands.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <exception>
+#include <memory>
 #include <optional>
 
 #include "commands/args.h"
 #include "commands/disk_space_check.h"
 #include "commands/download.h"
 #include "commands/download_ledger.h"
+#include "commands/download_queue.h"
 #include "commands/download_stop.h"
+#include "commands/partial_download.h"
+#include "commands/path_component.h"
+#include "commands/resume.h"
 #include "commands/shared_auth.h"
+#include "commands/speed_limit.h"
 #include "commands/uninstall.h"
 #include "commands/verify_app.h"
+#include "net/http_client.h"
+#include "platform/folders.h"
 
 namespace corvane::commands {
 namespace {
 
-// Passes a download's progress on and notes it in the ledger.
+// What the download commands share: one queue, one ledger, one speed limit.
+struct Downloads {
+  std::shared_ptr<EventSink> events;
+  DownloadLedger ledger;
+  DownloadControls controls;
+  DownloadQueue queue;
+  SpeedLimit limit;
+};
+
+// Passes a download's events on and notes them in the ledger.
 class LedgerEvents final : public EventSink {
  public:
-  LedgerEvents(EventSink& events, DownloadLedger& ledger, std::string_view slug)
-      : events_(events), ledger_(ledger), slug_(slug) {}
+  LedgerEvents(EventSink& events, DownloadLedger& ledger) : events_(events), ledger_(ledger) {}
   void emit(std::string_view event, const Json& payload) override {
-    if (const auto pct = payload.find("pct"); pct != payload.end() && pct->is_number())
-      ledger_.progressed(slug_, pct->get<int>());
+    if (event == kDownloadQueuedEvent)
+      ledger_.queued(payload.at("slug").get<std::string>(), payload.at("position").get<std::size_t>());
     events_.emit(event, payload);
   }
-  // Called for every chunk; the ledger keeps only the percentage, so it is
-  // told only when that changes (about a hundred times per download).
+  // Called for every chunk; the ledger is told only when the percentage
+  // changes (about a hundred times per download), so its byte counts may
+  // lag by less than a percent. The page follows the events anyway.
   void emit_progress(const DownloadProgress& progress) override {
     if (progress.pct != last_pct_) {
       last_pct_ = progress.pct;
-      ledger_.progressed(slug_, static_cast<int>(progress.pct));
+      ledger_.progressed(progress);
     }
     events_.emit_progress(progress);
   }
@@ -38,35 +57,97 @@ class LedgerEvents final : public EventSink {
  private:
   EventSink& events_;
   DownloadLedger& ledger_;
-  std::string_view slug_;
   std::optional<std::uint32_t> last_pct_;  // the last one noted in the ledger
 };
 
+// What a queued download keeps for the file, as the first progress event
+// after its wait says it (so the card leaves "Queued" at once): the app's
+// kept partial when it is of this file and digest, else nothing.
+DownloadProgress kept_progress(const DownloadArgs& a) {
+  DownloadProgress kept{.slug = a.slug};
+  const auto data_folder = platform::app_data_folder();
+  if (!data_folder) return kept;
+  const auto partial = find_partial_state(*data_folder / "apps" / a.slug);
+  if (!partial || partial->file_name != a.file_name || partial->total == 0 ||
+      partial->sha256 != resume::digest_key(a.sha256))
+    return kept;
+  kept.downloaded = partial->downloaded;
+  kept.total = partial->total;
+  kept.pct =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(100, partial->downloaded * 100 / partial->total));
+  return kept;
+}
+
+// How a call that held the app's place ends: its entry in the ledger, then
+// download-ended, just before the reply (the bridge delivers events emitted
+// before a reply ahead of it).
+void end_call(Downloads& d, std::string_view slug, const Result<std::string>& reply) {
+  d.ledger.finished(slug, reply);
+  d.events->emit(kDownloadEndedEvent, download_ended_json(slug, reply));
+}
+
+// The call after joining the queue: waits for its turn, then downloads.
+Result<std::string> take_turn(const DownloadArgs& a, Downloads& d, LedgerEvents& reporting,
+                              DownloadQueue::Place& place, StopSwitch& stop) {
+  if (!place.queued()) d.ledger.started(a.slug);
+  switch (place.wait_turn(stop)) {
+    case DownloadQueue::Place::Wait::Turn:
+      break;
+    case DownloadQueue::Place::Wait::Stopped:
+      return fail(std::string(stop.requested() == StopKind::Cancel ? kDownloadCancelled : kDownloadPaused));
+    case DownloadQueue::Place::Wait::Closing:
+      return fail(std::string(net::kClosing));
+  }
+  if (place.queued()) reporting.emit_progress(kept_progress(a));
+  DownloadOptions options{RetryPolicy::standard(), &stop};
+  options.limit = &d.limit;
+  return download_and_run(reporting, a, options);
+}
+
+// The call from joining the queue to its end. A call that holds the app's
+// place ends before it lets go of the place, so the next call for the app
+// cannot come between.
+Result<std::string> queued_download(const DownloadArgs& a, Downloads& d, LedgerEvents& reporting) {
+  TRY(check_path_component("slug", a.slug));
+  TRY(check_path_component("fileName", a.file_name));
+  // cancel_download reaches the call through this while it waits and while it runs.
+  auto registration = d.controls.start(a.slug);
+  auto place = TRY(d.queue.join(a.slug, reporting));
+  Result<std::string> reply;
+  try {
+    reply = take_turn(a, d, reporting, place, registration.stop());
+  } catch (const std::exception& e) {
+    reply = fail(std::string(e.what()));
+  } catch (...) {
+    reply = fail("unexpected failure");
+  }
+  end_call(d, a.slug, reply);
+  return reply;
+}
+
 // Arguments are decoded in the order of the command's table entry and the
-// first bad one is the reply; decoding happens where the body runs.
-Result<Json> run_download(const Json& args, std::string_view cmd, EventSink& events, DownloadLedger& ledger,
-                          DownloadControls& controls) {
+// first bad one is the reply; decoding happens where the body runs. Every
+// call that took a place in the queue ends with download-ended. A call
+// refused before that (a bad name, or the app already has a call waiting or
+// running) gets only its reply: the event names the app, and a page would
+// read it as the end of the other call.
+Result<Json> run_download(const Json& args, std::string_view cmd, Downloads& d) {
   DownloadArgs a;
   a.slug = TRY(string_arg(args, cmd, "slug"));
   a.url = TRY(string_arg(args, cmd, "url"));
   a.token = TRY(string_arg(args, cmd, "token"));
   a.sha256 = TRY(string_arg(args, cmd, "sha256"));
   a.file_name = TRY(string_arg(args, cmd, "fileName"));
-  ledger.started(a.slug);
-  LedgerEvents reporting(events, ledger, a.slug);
-  // cancel_download reaches the call through this while it runs.
-  auto registration = controls.start(a.slug);
-  const DownloadOptions options{RetryPolicy::standard(), &registration.stop()};
-  Result<std::string> outcome;
+  LedgerEvents reporting(*d.events, d.ledger);
+  Result<std::string> reply;
   try {
-    outcome = download_and_run(reporting, a, options);
+    reply = queued_download(a, d, reporting);
+  } catch (const std::exception& e) {
+    reply = fail(std::string(e.what()));
   } catch (...) {
-    // The table answers the call; the ledger must not show it running for ever.
-    ledger.finished(a.slug, fail("the download stopped"));
-    throw;
+    reply = fail("unexpected failure");
   }
-  ledger.finished(a.slug, outcome);
-  return to_reply(outcome);
+  return to_reply(reply);
 }
 
 Result<Json> run_uninstall(const Json& args, std::string_view cmd) {
@@ -78,19 +159,24 @@ Result<Json> run_uninstall(const Json& args, std::string_view cmd) {
 }  // namespace
 
 CommandTable own_commands(std::shared_ptr<EventSink> events) {
-  auto ledger = std::make_shared<DownloadLedger>();
-  auto controls = std::make_shared<DownloadControls>();
+  auto downloads = std::make_shared<Downloads>();
+  downloads->events = std::move(events);
   return {
       {"download_and_run", RunsOn::worker,
-       [events, ledger, controls](const Json& args, std::string_view cmd) -> Result<Json> {
-         return run_download(args, cmd, *events, *ledger, *controls);
+       [downloads](const Json& args, std::string_view cmd) -> Result<Json> {
+         return run_download(args, cmd, *downloads);
        }},
-      // Pause (keep: true) or cancel the app's running download; see download_stop.h.
+      // Pause (keep: true) or cancel the app's waiting or running download;
+      // see download_stop.h.
       {"cancel_download", RunsOn::caller,
-       [controls](const Json& args, std::string_view cmd) -> Result<Json> {
+       [downloads](const Json& args, std::string_view cmd) -> Result<Json> {
          const auto slug = TRY(string_arg(args, cmd, "slug"));
          const auto keep = TRY(bool_arg(args, cmd, "keep"));
-         return to_reply(cancel_download(*controls, slug, keep));
+         const auto asked = cancel_download(downloads->controls, slug, keep);
+         // A call waiting in line or on its pace sees its switch now.
+         downloads->queue.wake();
+         downloads->limit.wake();
+         return to_reply(asked);
        }},
       // What an unfinished download of the app kept, for its card's Resume.
       {"partial_download", RunsOn::caller,
@@ -98,10 +184,17 @@ CommandTable own_commands(std::shared_ptr<EventSink> events) {
          return partial_download(TRY(string_arg(args, cmd, "slug")));
        }},
       // How the slug's latest download stands, for a page that was reloaded
-      // while it ran (see DownloadLedger).
+      // while it waited or ran (see DownloadLedger).
       {"download_state", RunsOn::caller,
-       [ledger](const Json& args, std::string_view cmd) -> Result<Json> {
-         return ledger->state(TRY(string_arg(args, cmd, "slug")));
+       [downloads](const Json& args, std::string_view cmd) -> Result<Json> {
+         return downloads->ledger.state(TRY(string_arg(args, cmd, "slug")));
+       }},
+      // The user's speed limit in bytes per second, 0 for none; it applies
+      // at once to the running download and to every later one (speed_limit.h).
+      {"set_download_limit", RunsOn::caller,
+       [downloads](const Json& args, std::string_view cmd) -> Result<Json> {
+         downloads->limit.set(TRY(u64_arg(args, cmd, "bytesPerSecond")));
+         return Json(nullptr);
        }},
       {"uninstall_app", RunsOn::worker, run_uninstall},
       {"run_file", RunsOn::caller,

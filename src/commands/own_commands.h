@@ -1,8 +1,10 @@
 #pragma once
 // The launcher's own commands as entries of the command table: their names,
-// argument decoding and where each body runs. Beside the five the page acts
-// through, download_state tells a reloaded page how a download it started
-// before stands.
+// argument decoding and where each body runs. Besides download_and_run,
+// run_file, uninstall_app and the shared sign-in pair, the page steers
+// downloads through cancel_download, partial_download, download_state (how a
+// download stands, for a reloaded page) and set_download_limit; see
+// docs/commands.md.
 #include <memory>
 
 #include "commands/command_table.h"
@@ -10,7 +12,7 @@
 
 namespace corvane::commands {
 
-// `events` receives download-progress while downloads run.
+// `events` receives the download events (event_sink.h) while downloads wait and run.
 CommandTable own_commands(std::shared_ptr<EventSink> events);
 
 }  // namespace corvane::commands

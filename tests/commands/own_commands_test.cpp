@@ -38,9 +38,9 @@ TEST(OwnCommands, MatchWholeNamesCaseSensitively) {
   for (std::string_view name : {"Run_file", "run_file ", "run", "download", "RUN_FILE", "", "app.version"}) {
     EXPECT_EQ(find_command(table, name), nullptr) << "'" << name << "'";
   }
-  for (std::string_view name :
-       {"download_and_run", "run_file", "uninstall_app", "save_shared_auth", "clear_shared_auth",
-        "download_state", "cancel_download", "partial_download", "verify_app", "check_disk_space"}) {
+  for (std::string_view name : {"download_and_run", "run_file", "uninstall_app", "save_shared_auth",
+                                "clear_shared_auth", "download_state", "cancel_download", "partial_download",
+                                "set_download_limit", "verify_app", "check_disk_space"}) {
     EXPECT_NE(find_command(table, name), nullptr) << name;
   }
 }
@@ -70,6 +70,9 @@ TEST(OwnCommands, DecodingErrorsAreTheReplyAndStopTheCall) {
       {"partial_download", "{}",
        "invalid args `slug` for command `partial_download`: command partial_download missing required key "
        "slug"},
+      {"set_download_limit", R"({"bytesPerSecond":-1})",
+       "invalid args `bytesPerSecond` for command `set_download_limit`: invalid type: integer `-1`, expected "
+       "u64"},
       {"uninstall_app", R"({"name":"Demo"})",
        "invalid args `slug` for command `uninstall_app`: command uninstall_app missing required key slug"},
       {"verify_app", R"({"slug":"a","sha256":"s"})",
@@ -86,8 +89,9 @@ TEST(OwnCommands, DecodingErrorsAreTheReplyAndStopTheCall) {
 }
 
 // A page reloaded while its download ran asks download_state how it stands:
-// running with the last percentage, then done with the path the call
-// answered, or failed; null for an app this process downloaded nothing for.
+// running with the last percentage and bytes, then done with the path the
+// call answered, or failed with its error; null for an app this process
+// downloaded nothing for.
 TEST(OwnCommands, DownloadStateFollowsEachAppsLatestDownload) {
   using namespace corvane::testing;
   TempHome home;
@@ -129,7 +133,7 @@ TEST(OwnCommands, DownloadStateFollowsEachAppsLatestDownload) {
   EXPECT_EQ(state("notes"), Json(nullptr));
   auto finished = download("notes", sha256_hex(body));
   ASSERT_TRUE(sink.wait_for(1));
-  EXPECT_EQ(state("notes"), (Json{{"state", "running"}, {"pct", 50}}));
+  EXPECT_EQ(state("notes"), (Json{{"state", "running"}, {"pct", 50}, {"downloaded", 500}, {"total", 1000}}));
   rest.open();
   ASSERT_EQ(finished.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   const auto path = finished.get();
@@ -139,7 +143,8 @@ TEST(OwnCommands, DownloadStateFollowsEachAppsLatestDownload) {
   auto refused = download("paint", std::string(64, '0'));
   ASSERT_EQ(refused.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_FALSE(refused.get());
-  EXPECT_EQ(state("paint"), (Json{{"state", "failed"}}));
+  EXPECT_EQ(state("paint"),
+            (Json{{"state", "failed"}, {"error", "Checksum mismatch \u2014 download corrupted"}}));
   EXPECT_EQ(state("notes"), (Json{{"state", "done"}, {"path", *path}}));
 }
 

@@ -330,6 +330,30 @@ TEST(HttpClient, HostileServersEndTheTransferWithAClearError) {
   EXPECT_EQ(fetch(request, out), Result<void>(fail("The server could not be reached within 1 second")));
 }
 
+// A handler that holds a chunk (a download paced by its speed limit) keeps
+// the server waiting; the time it took is not the server's stall.
+TEST(HttpClient, TimeAHandlerHoldsAChunkIsNoStall) {
+  using corvane::testing::RawServer;
+  RawServer server([](RawServer::Connection& c) {
+    c.send("HTTP/1.1 200 OK\r\nContent-Length: 600\r\n\r\n" + std::string(300, 'a'));
+    // The rest comes half a second after the handler let go of the first part.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    c.send(std::string(300, 'b'));
+  });
+  Request request{server.url(), {}};
+  request.limits.stall = std::chrono::seconds(1);
+  std::string body;
+  const auto got = get(
+      request, [](const ResponseHead&) -> Result<void> { return {}; },
+      [&](std::span<const std::uint8_t> chunk) -> Result<void> {
+        if (body.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        body.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+        return {};
+      });
+  EXPECT_TRUE(got) << got.error();
+  EXPECT_EQ(body.size(), 600u);
+}
+
 // RFC 9112: a chunked body ends by its framing; a Content-Length beside it
 // is not the body's length, and the head reports no length.
 TEST(HttpClient, ChunkedFramingOutranksAContentLength) {

@@ -6,6 +6,7 @@
 // httplib.h brings winsock2.h, which must precede windows.h.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "commands/download.h"
 #include "commands/partial_download.h"
 #include "commands/resume.h"
+#include "commands/speed_limit.h"
 #include "commands/uninstall.h"
 #include "crypto/sha256.h"
 #include "platform/disk_space.h"
@@ -276,6 +278,39 @@ TEST(Commands, TheDiskCheckAsksWithAHeadAndWhatIsKeptWholeIsNotFetchedAgain) {
   EXPECT_EQ(test::read_file(folder.path() / "Big.bin"), body);
   EXPECT_EQ(requests(), (std::vector<std::string>{"GET bytes=300000- "}));
   EXPECT_FALSE(find_partial_state(folder.path()));
+  server.stop();
+  thread.join();
+}
+
+// The speed limit paces a WinHTTP download as it does a libcurl one: over a
+// few seconds the download keeps within a tenth of the limit.
+TEST(Commands, ALimitedDownloadThroughWinHttpKeepsToTheLimit) {
+  constexpr std::size_t kLimit = 128 * 1024;
+  const std::string body(3 * kLimit, 'x');
+  httplib::Server server;
+  server.Get("/paced.bin", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(body, "application/octet-stream");
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+  AppFolder folder("winpaced-" + std::to_string(GetCurrentProcessId()));
+  RecordingSink sink;
+  SpeedLimit limit;
+  limit.set(kLimit);
+  DownloadOptions options;
+  options.limit = &limit;
+  const auto started = std::chrono::steady_clock::now();
+  // The file is no program: the start fails once it is in place, verified.
+  (void)download_and_run(sink,
+                         {folder.slug(), "http://127.0.0.1:" + std::to_string(port) + "/paced.bin", "t",
+                          sha256_hex(body), "Paced.bin"},
+                         options);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_EQ(test::read_file(folder.path() / "Paced.bin"), body);
+  EXPECT_NEAR(static_cast<double>(body.size()) / seconds, static_cast<double>(kLimit), 0.1 * kLimit)
+      << seconds << " s";
   server.stop();
   thread.join();
 }

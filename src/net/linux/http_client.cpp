@@ -292,6 +292,10 @@ size_t on_body_data(char* data, size_t size, size_t count, void* user) {
   ex.last_byte = std::chrono::steady_clock::now();
   const std::span chunk_seen(reinterpret_cast<const std::uint8_t*>(data), length);
   if (!guarded(ex, [&] { return take_chunk(ex, chunk_seen); })) return CURL_WRITEFUNC_ERROR;
+  // The stall clock runs from when the handler let go of the chunk: a
+  // handler that held it (a download paced by its speed limit) kept the
+  // server waiting, which is no stall of the server's.
+  ex.last_byte = std::chrono::steady_clock::now();
   return length;
 }
 
