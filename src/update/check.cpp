@@ -7,6 +7,7 @@
 #include "core/build_config.h"
 #include "net/http_client.h"
 #include "net/policy.h"
+#include "update/diagnostics.h"
 #include "update/endpoint.h"
 
 namespace corvane::update {
@@ -53,18 +54,31 @@ Result<std::optional<FoundUpdate>> check_for_update(const CheckRequest& request)
   std::string manifest_url;
   for (const auto& endpoint : request.endpoints) {
     const std::string url = expand_endpoint(endpoint, request.current_version.to_string(), request.identity);
+    write_diagnostic("checking for updates " + without_secrets(url));
     auto answer = fetch(url, request.user_agent);
     if (!answer) {
+      write_diagnostic("failed to check for updates: " + without_secrets(answer.error()));
       remembered = answer.error();
       continue;
     }
-    if (!net::is_success(answer->status)) continue;
-    if (answer->status == 204) return std::optional<FoundUpdate>();
+    if (!net::is_success(answer->status)) {
+      write_diagnostic("update endpoint did not respond with a successful status code");
+      continue;
+    }
+    if (answer->status == 204) {
+      write_diagnostic("update endpoint returned 204 No Content");
+      return std::optional<FoundUpdate>();
+    }
     // A body that is not JSON at all ends the check; a JSON body that is not
     // a valid manifest only moves on to the next endpoint.
-    const auto body = TRY(parse_manifest_body(answer->body));
-    auto read = read_manifest(body);
+    auto body = parse_manifest_body(answer->body);
+    if (!body) {
+      write_diagnostic("failed to deserialize update response: " + without_secrets(body.error()));
+      return fail(std::move(body.error()));
+    }
+    auto read = read_manifest(*body);
     if (!read) {
+      write_diagnostic("failed to deserialize update response: " + without_secrets(read.error()));
       remembered = read.error();
       continue;
     }

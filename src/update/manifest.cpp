@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "update/diagnostics.h"
 #include "update/rfc3339.h"
 
 namespace corvane::update {
@@ -139,6 +140,7 @@ Result<Download> choose_download(const Manifest& manifest, const BuildIdentity& 
   const std::vector<std::string> keys = platform_keys(identity);
   std::string tried;
   for (const auto& key : keys) {
+    write_diagnostic("Searching for updater target '" + key + "' in release data");
     if (const auto it = manifest.platforms->find(key); it != manifest.platforms->end()) {
       return it->second;
     }

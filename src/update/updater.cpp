@@ -10,6 +10,7 @@
 #include "crypto/minisign.h"
 #include "platform/installer_start.h"
 #include "update/check.h"
+#include "update/diagnostics.h"
 #include "update/download.h"
 #include "update/endpoint.h"
 #include "update/installer_command.h"
@@ -98,7 +99,7 @@ class LauncherUpdater final : public Updater {
     // The launcher makes way only once the installer runs; a start that
     // fails leaves it open, and the page shows the system's text.
     if (auto started = platform::start_installer(start); !started) {
-      std::fprintf(stderr, "failed to start the update installer: %s\n", started.error().c_str());
+      write_diagnostic("failed to start the update installer: " + started.error());
       return fail(started.error());
     }
     removal.folder.clear();  // the installer reads from it now

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
+#include <sstream>
 
 #include "support/loopback_server.h"
 
@@ -208,6 +210,62 @@ TEST_F(CheckTest, SendsTheHeadersAndFillsThePlaceholders) {
   EXPECT_EQ(seen_[0].path, "/windows/x86_64/0.4.0/nsis");
   EXPECT_EQ(seen_[0].get_header_value("Accept"), "application/json");
   EXPECT_EQ(seen_[0].get_header_value("User-Agent"), "corvane-updater/0.4.0");
+}
+
+// What a check writes to standard error, line by line.
+std::vector<std::string> diagnostics_of(const std::function<void()>& run) {
+  ::testing::internal::CaptureStderr();
+  run();
+  std::istringstream captured(::testing::internal::GetCapturedStderr());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(captured, line);) lines.push_back(line);
+  return lines;
+}
+
+// A password and a token in the address, which no diagnostic line may show.
+std::string with_secrets(const std::string& url) {
+  return "https://user:secret-password@" + url.substr(std::string("https://").size()) + "?token=secret-token";
+}
+
+TEST_F(CheckTest, WritesDiagnosticLinesWithoutSecrets) {
+  std::string closed;
+  {
+    HttpsServer gone;
+    gone.start();
+    closed = gone.url("/latest.json");
+  }
+  const auto missing = server_.url("/missing");
+  const auto good = serve("/good", 200, R"({"version":"0.5.0",)" + std::string(kPlatforms) + "}");
+  const auto invalid = serve("/invalid", 200, R"({"version":"0.5"})");
+  const auto empty = serve("/204", 204, "");
+
+  struct Case {
+    std::vector<std::string> endpoints;
+    std::vector<std::string> starts;  // each line begins with its entry
+  };
+  const Case cases[] = {
+      {{with_secrets(missing), with_secrets(closed), with_secrets(good)},
+       {"checking for updates " + missing + "?…",
+        "update endpoint did not respond with a successful status code",
+        "checking for updates " + closed + "?…",
+        "failed to check for updates: ", "checking for updates " + good + "?…",
+        "Searching for updater target 'windows-x86_64-nsis' in release data",
+        "Searching for updater target 'windows-x86_64' in release data"}},
+      {{invalid, empty},
+       {"checking for updates " + invalid,
+        "failed to deserialize update response: invalid semantic version `0.5`: expected three numbers "
+        "separated by points",
+        "checking for updates " + empty, "update endpoint returned 204 No Content"}},
+  };
+  for (const auto& [endpoints, starts] : cases) {
+    Result<std::optional<FoundUpdate>> result;
+    const auto lines = diagnostics_of([&] { result = check(endpoints); });
+    ASSERT_EQ(lines.size(), starts.size()) << ::testing::PrintToString(lines);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].substr(0, starts[i].size()), starts[i]);
+      EXPECT_EQ(lines[i].find("secret"), std::string::npos) << lines[i];
+    }
+  }
 }
 
 }  // namespace
