@@ -6,27 +6,29 @@ std::shared_ptr<TaskbarObserver> TaskbarObserver::create(Post post) {
   return std::shared_ptr<TaskbarObserver>(new TaskbarObserver(std::move(post)));
 }
 
-void TaskbarObserver::emit(std::string_view event, const Json& payload) {
-  std::lock_guard lock(mutex_);
-  const TaskbarState before = progress_.state();
-  progress_.event(event, payload);
-  changed_locked(before);
-}
-
-void TaskbarObserver::emit_progress(const commands::DownloadProgress& progress) {
-  std::lock_guard lock(mutex_);
-  const TaskbarState before = progress_.state();
-  progress_.progress(progress.pct);
-  changed_locked(before);
-}
-
-void TaskbarObserver::changed_locked(const TaskbarState& before) {
-  // Most chunks leave the percentage as it was: nothing to hand over.
-  if (progress_.state() == before || show_pending_) return;
-  show_pending_ = true;
+template <class Change>
+void TaskbarObserver::update(const Change& change) {
+  {
+    std::lock_guard lock(mutex_);
+    const TaskbarState before = progress_.state();
+    change(progress_);
+    // Most chunks leave the percentage as it was: nothing to hand over.
+    if (progress_.state() == before || show_pending_) return;
+    show_pending_ = true;
+  }
+  // Posted without the lock: on the window's thread (a queued download
+  // cancelled there ends there) the task runs at once and takes it.
   post_([weak = weak_from_this()] {
     if (auto self = weak.lock()) self->show();
   });
+}
+
+void TaskbarObserver::emit(std::string_view event, const Json& payload) {
+  update([&](TaskbarProgress& progress) { progress.event(event, payload); });
+}
+
+void TaskbarObserver::emit_progress(const commands::DownloadProgress& progress) {
+  update([&](TaskbarProgress& rule) { rule.progress(progress.pct); });
 }
 
 void TaskbarObserver::show() {

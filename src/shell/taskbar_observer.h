@@ -40,8 +40,10 @@ class TaskbarObserver final : public commands::EventSink,
 
  private:
   explicit TaskbarObserver(Post post) : post_(std::move(post)) {}
-  // Called with the lock held after the rule was told something.
-  void changed_locked(const TaskbarState& before);
+  // Tells the rule something under the lock; posts a show() if that changed
+  // the state and none is pending.
+  template <class Change>
+  void update(const Change& change);
   void show();
 
   Post post_;

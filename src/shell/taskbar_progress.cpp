@@ -1,6 +1,7 @@
 #include "shell/taskbar_progress.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "commands/event_sink.h"
@@ -29,7 +30,8 @@ void TaskbarProgress::progress(std::uint32_t pct) {
 void TaskbarProgress::event(std::string_view name, const Json& payload) {
   if (name == commands::kDownloadProgressEvent) {
     const auto pct = payload.find("pct");
-    if (pct != payload.end() && pct->is_number_unsigned()) progress(pct->get<std::uint32_t>());
+    if (pct != payload.end() && pct->is_number_integer() && pct->get<std::int64_t>() >= 0)
+      progress(static_cast<std::uint32_t>(std::min<std::int64_t>(pct->get<std::int64_t>(), 100)));
   } else if (name == kReconnectingEvent) {
     // The percentage stays where the transfer stopped.
     state_.mode = TaskbarMode::paused;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,13 @@
 using namespace corvane;
 using shell::TaskbarMode;
 using shell::TaskbarState;
+
+namespace corvane::shell {
+void PrintTo(const TaskbarState& state, std::ostream* out) {
+  *out << "{mode " << static_cast<int>(state.mode) << ", pct " << state.pct << ", attention "
+       << state.attention << "}";
+}
+}  // namespace corvane::shell
 
 namespace {
 
