@@ -9,9 +9,10 @@
 namespace corvane::shell {
 namespace {
 
-// The events a download sends besides download-progress and their outcomes.
-constexpr std::string_view kReconnectingEvent = "download-reconnecting";
-constexpr std::string_view kEndedEvent = "download-ended";
+// The events a download sends besides download-progress, named as the page
+// knows them, and the outcomes of download-ended.
+constexpr std::string_view kDownloadReconnectingEvent = "download-reconnecting";
+constexpr std::string_view kDownloadEndedEvent = "download-ended";
 constexpr std::string_view kOutcomeDone = "done";
 constexpr std::string_view kOutcomeFailed = "failed";
 
@@ -32,10 +33,10 @@ void TaskbarProgress::event(std::string_view name, const Json& payload) {
     const auto pct = payload.find("pct");
     if (pct != payload.end() && pct->is_number_integer() && pct->get<std::int64_t>() >= 0)
       progress(static_cast<std::uint32_t>(std::min<std::int64_t>(pct->get<std::int64_t>(), 100)));
-  } else if (name == kReconnectingEvent) {
+  } else if (name == kDownloadReconnectingEvent) {
     // The percentage stays where the transfer stopped.
     state_.mode = TaskbarMode::paused;
-  } else if (name == kEndedEvent) {
+  } else if (name == kDownloadEndedEvent) {
     const std::string outcome = outcome_of(payload);
     state_.mode = outcome == kOutcomeFailed ? TaskbarMode::error : TaskbarMode::none;
     if (state_.mode == TaskbarMode::none) state_.pct = 0;
