@@ -123,6 +123,7 @@ class Launcher {
       return platform::reveal_in_file_manager(item);
     };
     services.restart = [this] { restart(); };
+    services.command_events_observer = shell_->taskbar_observer();
     host_ = bridge::Host::create(std::move(services), shell_.get());
     return shell_->run(host_);
   }

@@ -7,27 +7,32 @@
 namespace corvane::bridge {
 namespace {
 
-// The own commands' events go to the host while it exists; a download that
-// outlives the window drops them.
+// The own commands' events go to the observer, if any, and to the host while
+// it exists; a download that outlives the window drops them.
 class HostEvents final : public commands::EventSink {
  public:
-  explicit HostEvents(std::weak_ptr<Host> host) : host_(std::move(host)) {}
+  HostEvents(std::weak_ptr<Host> host, std::shared_ptr<commands::EventSink> observer)
+      : host_(std::move(host)), observer_(std::move(observer)) {}
   void emit(std::string_view event, const Json& payload) override {
+    if (observer_) observer_->emit(event, payload);
     if (auto host = host_.lock()) host->emit(event, payload);
   }
   void emit_progress(const commands::DownloadProgress& progress) override {
+    if (observer_) observer_->emit_progress(progress);
     if (auto host = host_.lock()) host->emit_progress(progress);
   }
 
  private:
   std::weak_ptr<Host> host_;
+  std::shared_ptr<commands::EventSink> observer_;
 };
 
 }  // namespace
 
 std::shared_ptr<Host> Host::create(HostServices services, WindowControl* window) {
   std::shared_ptr<Host> host(new Host(std::move(services), window));
-  host->commands_ = commands::own_commands(std::make_shared<HostEvents>(host));
+  host->commands_ =
+      commands::own_commands(std::make_shared<HostEvents>(host, host->services_.command_events_observer));
   for (auto& operation : host->operations()) host->commands_.push_back(std::move(operation));
   return host;
 }

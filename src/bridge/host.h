@@ -38,6 +38,10 @@ struct HostServices {
   // Shows an item that the reveal rule allowed (its final path) in the file manager.
   std::function<Result<void>(const std::filesystem::path&)> reveal;
   std::function<void()> restart;
+  // Also sees every event the own commands send, on the thread that sends it
+  // and whether or not the page listens (the window's taskbar button). May be
+  // absent.
+  std::shared_ptr<commands::EventSink> command_events_observer;
 };
 
 class Host final : public commands::EventSink, public std::enable_shared_from_this<Host> {

@@ -9,8 +9,10 @@
 #include "app/assets.h"
 #include "app/settings.h"
 #include "bridge/host.h"
+#include "bridge/main_thread.h"
 #include "bridge/window_control.h"
 #include "core/result.h"
+#include "shell/taskbar_observer.h"
 
 namespace corvane::shell {
 
@@ -34,6 +36,14 @@ class Shell : public bridge::WindowControl {
   // it where the user sees it, if standard error is not seen on this
   // platform. Returns when the user has read it.
   virtual void show_failure() {}
+
+  // Watches the own commands' events for the window's taskbar button; the
+  // host hands it every one (HostServices::command_events_observer).
+  std::shared_ptr<TaskbarObserver> taskbar_observer() const { return taskbar_; }
+
+ private:
+  std::shared_ptr<TaskbarObserver> taskbar_ =
+      TaskbarObserver::create([](std::function<void()> task) { bridge::run_on_main(std::move(task)); });
 };
 
 }  // namespace corvane::shell

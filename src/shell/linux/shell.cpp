@@ -8,9 +8,11 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/build_config.h"
+#include "shell/linux/attention_hint.h"
 #include "shell/linux/page_adapter.h"
 #include "shell/linux/page_policies.h"
 #include "shell/linux/private_folder.h"
@@ -109,6 +111,7 @@ class GtkShell final : public Shell {
   std::shared_ptr<bridge::Host> host_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  std::optional<AttentionHint> attention_;  // while window_ exists
   PageRecovery recovery_;
   int exit_code_ = 0;
 };
@@ -240,6 +243,7 @@ Result<void> GtkShell::create_window() {
   gtk_container_add(GTK_CONTAINER(window_), view);
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                      auto* shell = static_cast<GtkShell*>(self);
+                     shell->attention_.reset();
                      shell->window_ = nullptr;
                      shell->view_ = nullptr;
                      gtk_main_quit();
@@ -249,6 +253,7 @@ Result<void> GtkShell::create_window() {
   webkit_web_view_load_uri(view_, page_url("/").c_str());
   gtk_widget_show_all(window_);
   gtk_window_present(GTK_WINDOW(window_));
+  attention_.emplace(GTK_WINDOW(window_), taskbar_observer());
   return {};
 }
 

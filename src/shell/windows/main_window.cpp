@@ -45,6 +45,13 @@ bool register_class(WNDPROC procedure) {
   return registered;
 }
 
+// Sent by the shell once the window's taskbar button exists; its number is
+// the system's for the name.
+UINT taskbar_button_created_message() {
+  static const UINT message = RegisterWindowMessageW(L"TaskbarButtonCreated");
+  return message;
+}
+
 }  // namespace
 
 SIZE MainWindow::outer_size(int inner_width, int inner_height, UINT dpi) const {
@@ -140,9 +147,11 @@ LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_MOVE:
       if (events_.moved) events_.moved();
       return 0;
-    case WM_ACTIVATE:
-      if (LOWORD(wparam) != WA_INACTIVE && events_.activated) events_.activated();
+    case WM_ACTIVATE: {
+      const auto& changed = LOWORD(wparam) == WA_INACTIVE ? events_.deactivated : events_.activated;
+      if (changed) changed();
       return DefWindowProcW(window_, message, wparam, lparam);
+    }
     case kRunTask: {
       const std::unique_ptr<Task> task(reinterpret_cast<Task*>(lparam));
       if (*task) (*task)();
@@ -163,6 +172,10 @@ LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
     default:
+      if (message == taskbar_button_created_message()) {
+        if (events_.taskbar_button_created) events_.taskbar_button_created();
+        return 0;
+      }
       return DefWindowProcW(window_, message, wparam, lparam);
   }
 }

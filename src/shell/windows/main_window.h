@@ -26,6 +26,9 @@ struct WindowEvents {
   std::function<void(RECT client)> resized;  // also when minimised (empty) and restored
   std::function<void()> moved;
   std::function<void()> activated;
+  std::function<void()> deactivated;
+  // The shell made the window's taskbar button (also after Explorer restarted).
+  std::function<void()> taskbar_button_created;
   // The user or the system asked the window to close: the content lets go of
   // the window here, before it is destroyed.
   std::function<void()> closing;

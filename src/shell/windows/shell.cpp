@@ -25,6 +25,7 @@
 #include "shell/windows/failure_box.h"
 #include "shell/windows/main_window.h"
 #include "shell/windows/page_adapter.h"
+#include "shell/windows/taskbar_button.h"
 #include "shell/windows/webview2_loader.h"
 
 namespace corvane::shell {
@@ -112,7 +113,7 @@ std::string process_failed_reason(ICoreWebView2ProcessFailedEventArgs* args) {
   }
 }
 
-class WindowsShell final : public Shell, private win::PageTarget {
+class WindowsShell final : public Shell, private win::PageTarget, private TaskbarTarget {
  public:
   explicit WindowsShell(Options options) : options_(options) {}
 
@@ -133,7 +134,14 @@ class WindowsShell final : public Shell, private win::PageTarget {
     events.moved = [this] {
       if (controller_) controller_->NotifyParentWindowPositionChanged();
     };
-    events.activated = [this] { focus_web_view(); };
+    events.activated = [this] {
+      focus_web_view();
+      taskbar_observer()->window_active(true);
+    };
+    events.deactivated = [this] { taskbar_observer()->window_active(false); };
+    events.taskbar_button_created = [this] {
+      if (taskbar_button_) taskbar_button_->created();
+    };
     events.closing = [this] {
       closing_ = true;
       close_web_view();
@@ -143,6 +151,8 @@ class WindowsShell final : public Shell, private win::PageTarget {
     Result<int> outcome = window ? Result<int>(0) : std::unexpected(window.error());
     if (window) {
       window_ = std::move(*window);
+      taskbar_button_.emplace(window_->handle(), win::TaskbarShell::system());
+      taskbar_observer()->attach(static_cast<TaskbarTarget*>(this));
       adapter_ = std::make_shared<win::PageAdapter>(
           host_, options_.assets, static_cast<win::PageTarget*>(this),
           [](const std::string& url) { return platform::open_with_default_handler(url); },
@@ -159,6 +169,8 @@ class WindowsShell final : public Shell, private win::PageTarget {
     if (failure_) outcome = std::unexpected(failure_->error);
     // The web view is closed before its parent window goes.
     close_web_view();
+    taskbar_observer()->detach();
+    taskbar_button_.reset();
     window_.reset();
     adapter_.reset();
     host_->detach_window();
@@ -198,6 +210,11 @@ class WindowsShell final : public Shell, private win::PageTarget {
   }
 
  private:
+  // TaskbarTarget: the download state on the window's taskbar button.
+  void show_taskbar_state(const TaskbarState& state) override {
+    if (taskbar_button_) taskbar_button_->show(state);
+  }
+
   // PageTarget: the web view as the adapter sees it.
   std::wstring current_uri() override {
     win::CoString uri;
@@ -262,6 +279,7 @@ class WindowsShell final : public Shell, private win::PageTarget {
   Options options_;
   std::shared_ptr<bridge::Host> host_;
   std::unique_ptr<win::MainWindow> window_;
+  std::optional<win::TaskbarButton> taskbar_button_;
   std::shared_ptr<win::PageAdapter> adapter_;
   std::optional<win::CreateEnvironmentFunction> create_environment_;
   win::ComPtr<ICoreWebView2Environment> environment_;
