@@ -16,15 +16,15 @@ DownloadEnd end_of(const Result<std::string>& reply) {
 Json download_ended_json(std::string_view slug, const Result<std::string>& reply) {
   switch (end_of(reply)) {
     case DownloadEnd::Done:
-      return Json{{"slug", slug}, {"outcome", "done"}, {"path", *reply}};
+      return Json{{"slug", slug}, {"outcome", kOutcomeDone}, {"path", *reply}};
     case DownloadEnd::Failed:
-      return Json{{"slug", slug}, {"outcome", "failed"}, {"error", reply.error()}};
+      return Json{{"slug", slug}, {"outcome", kOutcomeFailed}, {"error", reply.error()}};
     case DownloadEnd::Paused:
-      return Json{{"slug", slug}, {"outcome", "paused"}};
+      return Json{{"slug", slug}, {"outcome", kOutcomePaused}};
     case DownloadEnd::Cancelled:
       break;
   }
-  return Json{{"slug", slug}, {"outcome", "cancelled"}};
+  return Json{{"slug", slug}, {"outcome", kOutcomeCancelled}};
 }
 
 void DownloadLedger::queued(std::string_view slug, std::size_t position) {
@@ -68,15 +68,15 @@ Json DownloadLedger::state(std::string_view slug) const {
   }
   switch (entry.end) {
     case DownloadEnd::Done:
-      return Json{{"state", "done"}, {"path", entry.text}};
+      return Json{{"state", kOutcomeDone}, {"path", entry.text}};
     case DownloadEnd::Failed:
-      return Json{{"state", "failed"}, {"error", entry.text}};
+      return Json{{"state", kOutcomeFailed}, {"error", entry.text}};
     case DownloadEnd::Paused:
-      return Json{{"state", "paused"}};
+      return Json{{"state", kOutcomePaused}};
     case DownloadEnd::Cancelled:
       break;
   }
-  return Json{{"state", "cancelled"}};
+  return Json{{"state", kOutcomeCancelled}};
 }
 
 }  // namespace corvane::commands

@@ -19,6 +19,11 @@ inline constexpr std::string_view kDownloadReconnectingEvent = "download-reconne
 inline constexpr std::string_view kDownloadQueuedEvent = "download-queued";
 // {slug, outcome, path?, error?}: once per call, just before its reply.
 inline constexpr std::string_view kDownloadEndedEvent = "download-ended";
+// The outcomes download-ended names (and download_state's ended states).
+inline constexpr std::string_view kOutcomeDone = "done";
+inline constexpr std::string_view kOutcomeFailed = "failed";
+inline constexpr std::string_view kOutcomePaused = "paused";
+inline constexpr std::string_view kOutcomeCancelled = "cancelled";
 
 // One download-progress event. A download reports every chunk it receives,
 // tens of thousands a second, so this event travels as plain fields and is

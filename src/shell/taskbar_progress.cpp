@@ -9,13 +9,6 @@
 namespace corvane::shell {
 namespace {
 
-// The events a download sends besides download-progress, named as the page
-// knows them, and the outcomes of download-ended.
-constexpr std::string_view kDownloadReconnectingEvent = "download-reconnecting";
-constexpr std::string_view kDownloadEndedEvent = "download-ended";
-constexpr std::string_view kOutcomeDone = "done";
-constexpr std::string_view kOutcomeFailed = "failed";
-
 std::string outcome_of(const Json& payload) {
   const auto outcome = payload.find("outcome");
   return outcome != payload.end() && outcome->is_string() ? outcome->get<std::string>() : std::string();
@@ -33,16 +26,17 @@ void TaskbarProgress::event(std::string_view name, const Json& payload) {
     const auto pct = payload.find("pct");
     if (pct != payload.end() && pct->is_number_integer() && pct->get<std::int64_t>() >= 0)
       progress(static_cast<std::uint32_t>(std::min<std::int64_t>(pct->get<std::int64_t>(), 100)));
-  } else if (name == kDownloadReconnectingEvent) {
+  } else if (name == commands::kDownloadReconnectingEvent) {
     // The percentage stays where the transfer stopped.
     state_.mode = TaskbarMode::paused;
-  } else if (name == kDownloadEndedEvent) {
+  } else if (name == commands::kDownloadEndedEvent) {
     const std::string outcome = outcome_of(payload);
-    state_.mode = outcome == kOutcomeFailed ? TaskbarMode::error : TaskbarMode::none;
+    state_.mode = outcome == commands::kOutcomeFailed ? TaskbarMode::error : TaskbarMode::none;
     if (state_.mode == TaskbarMode::none) state_.pct = 0;
     // A pause or a cancel is the user's own doing, in the window; only an end
     // the user waited for calls them back.
-    if ((outcome == kOutcomeDone || outcome == kOutcomeFailed) && !window_active_) state_.attention = true;
+    if ((outcome == commands::kOutcomeDone || outcome == commands::kOutcomeFailed) && !window_active_)
+      state_.attention = true;
   }
 }
 
