@@ -125,19 +125,24 @@ Result<std::string> queued_download(const DownloadArgs& a, Downloads& d, LedgerE
   return reply;
 }
 
-// Arguments are decoded in the order of the command's table entry and the
-// first bad one is the reply; decoding happens where the body runs. Every
-// call that took a place in the queue ends with download-ended. A call
-// refused before that (a bad name, or the app already has a call waiting or
-// running) gets only its reply: the event names the app, and a page would
-// read it as the end of the other call.
-Result<Json> run_download(const Json& args, std::string_view cmd, Downloads& d) {
+// download_and_run's and check_disk_space's arguments, decoded in the order
+// of their table entries; the first bad one is the reply.
+Result<DownloadArgs> download_args(const Json& args, std::string_view cmd) {
   DownloadArgs a;
   a.slug = TRY(string_arg(args, cmd, "slug"));
   a.url = TRY(string_arg(args, cmd, "url"));
   a.token = TRY(string_arg(args, cmd, "token"));
   a.sha256 = TRY(string_arg(args, cmd, "sha256"));
   a.file_name = TRY(string_arg(args, cmd, "fileName"));
+  return a;
+}
+
+// Decoding happens where the body runs. Every call that took a place in the
+// queue ends with download-ended. A call refused before that (a bad name, or
+// the app already has a call waiting or running) gets only its reply: the
+// event names the app, and a page would read it as the end of the other call.
+Result<Json> run_download(const Json& args, std::string_view cmd, Downloads& d) {
+  const DownloadArgs a = TRY(download_args(args, cmd));
   LedgerEvents reporting(*d.events, d.ledger);
   Result<std::string> reply;
   try {
@@ -218,12 +223,7 @@ CommandTable own_commands(std::shared_ptr<EventSink> events) {
       // The size, the need and the free space before an install.
       {"check_disk_space", RunsOn::worker,
        [](const Json& args, std::string_view cmd) -> Result<Json> {
-         DownloadArgs a;
-         a.slug = TRY(string_arg(args, cmd, "slug"));
-         a.url = TRY(string_arg(args, cmd, "url"));
-         a.token = TRY(string_arg(args, cmd, "token"));
-         a.sha256 = TRY(string_arg(args, cmd, "sha256"));
-         a.file_name = TRY(string_arg(args, cmd, "fileName"));
+         const auto a = TRY(download_args(args, cmd));
          return disk_space_reply(TRY(check_disk_space(a)));
        }},
   };
