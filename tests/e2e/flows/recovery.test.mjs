@@ -37,6 +37,8 @@ function startHeldDownload() {
   let firstHalfSent = false;
   const server = createServer(async (req, res) => {
     res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': program.length });
+    // The page's disk check asks for the size first: answered at once.
+    if (req.method === 'HEAD') return res.end();
     const half = program.length >> 1;
     res.write(program.subarray(0, half));
     firstHalfSent = true;
