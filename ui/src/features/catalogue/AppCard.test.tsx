@@ -122,6 +122,15 @@ describe('AppCard', () => {
     expect(await within(card).findByRole('button', { name: 'Open' })).toBeInTheDocument();
   });
 
+  it('installs anyway when the disk check does not answer in time', async () => {
+    const { host, download, user, card } = setup();
+    host.handle('check_disk_space', () => new Promise(() => undefined));
+    await user.click(within(card).getByRole('button', { name: 'Install' }));
+    await waitFor(() => expect(called(host, 'download_and_run')).toHaveLength(1), { timeout: 8000 });
+    await act(async () => download.resolve(path));
+    expect(await within(card).findByRole('button', { name: 'Open' })).toBeInTheDocument();
+  }, 15000);
+
   const withDigest = { version: '2.0.0', path, name: 'notes', sha256: 'ab', fileName: 'notes.exe' };
   it.each([
     ['Verify finds the file intact', withDigest, 'Verify', 'intact', { info: 'The file of notes is intact.', alert: null, button: 'Open' }],

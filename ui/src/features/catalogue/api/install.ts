@@ -9,11 +9,22 @@ import { followDownload, type DownloadSink } from './downloads';
 const complete = (release: Release) =>
   [release?.url, release?.sha256, release?.fileName, release?.version].every((f) => typeof f === 'string' && f !== '');
 
+// How long the install waits for the disk check's answer. The check asks the
+// server for the file's size; a server slow to answer that must not hold the
+// install back for the transfer's whole stall limit.
+const ROOM_CHECK_MS = 5000;
+
 // Says so before anything is fetched when the disk cannot hold the download.
-// A check that fails (no answer from the server, an older host) lets the
-// install go ahead: the host checks again while it downloads.
+// A check that fails or does not answer in time (no answer from the server,
+// an older host) lets the install go ahead: the host checks again while it
+// downloads.
 async function ensureRoom(name: string, args: Parameters<typeof checkDiskSpace>[0]): Promise<void> {
-  const space = await checkDiskSpace(args).catch(() => null);
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const late = new Promise<null>((resolve) => {
+    timer = setTimeout(() => resolve(null), ROOM_CHECK_MS);
+  });
+  const space = await Promise.race([checkDiskSpace(args).catch(() => null), late]);
+  clearTimeout(timer);
   if (space?.enough !== false || typeof space.needed !== 'number' || typeof space.free !== 'number') return;
   throw new Error(notEnoughSpaceText(name, space.needed, space.free, typeof space.kept === 'number' ? space.kept : 0));
 }
