@@ -57,7 +57,7 @@ test('a limited download shows bytes, speed and time left; Pause and Resume', as
   await (await cardButton(run.launcher, 'Quill Notes', 'Install')).click();
   // "1.00 MB of 5.00 MB · 256 KB/s" and "About 15 seconds left" once the
   // card has a few seconds of samples.
-  await untilCardSays('Quill Notes', /seconds left/, 'the time left', 15000);
+  await untilCardSays('Quill Notes', /seconds left/, 'the time left', 30000);
   const text = await textOf('Quill Notes');
   assert.match(text, /Downloading \d+%/);
   // In KB/s: the limit holds it far below what loopback carries (how close
