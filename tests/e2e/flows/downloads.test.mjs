@@ -7,7 +7,8 @@
 // disk, and Repair makes it intact again. The limit stands in for a slow
 // connection, so the flow waits for what the card says rather than sleeping.
 import assert from 'node:assert/strict';
-import { openSync, closeSync, readdirSync, writeSync } from 'node:fs';
+import { createHash } from 'node:crypto';
+import { closeSync, openSync, readFileSync, readdirSync, writeSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
@@ -24,9 +25,10 @@ const LIMIT_TYPED = '0.25';
 const BIG = 5 * 1024 * 1024;
 
 let quill;
-const fileRequests = async (release) => {
+// The apps whose files were asked for, in the order asked (by slug).
+const filesAsked = async () => {
   const { requests } = await (await fetch(`${SERVICE_ORIGIN}/__test/requests`)).json();
-  return requests.map((r, n) => ({ ...r, n })).filter((r) => r.method === 'GET' && r.path === release.path);
+  return requests.filter((r) => r.method === 'GET' && r.path.startsWith('/downloads/')).map((r) => r.path.split('/')[2]);
 };
 // A card redrawn between finding it and reading it reads as empty: not yet.
 const textOf = (app) => cardText(run.launcher, app).catch((e) => (e.name === 'StaleElementReferenceError' ? '' : Promise.reject(e)));
@@ -71,8 +73,7 @@ test('a limited download shows bytes, speed and time left; Pause and Resume', as
   const resume = /Resume \d+%/.exec(await textOf('Quill Notes'))[0];
   await (await cardButton(run.launcher, 'Quill Notes', resume)).click();
   await untilCardSays('Quill Notes', /Downloading \d+%[\s\S]*of 5\.00 MB/, 'the download to go on');
-  const requests = await fileRequests(quill);
-  assert.equal(requests.length, 2, 'Resume asked for the file a second time');
+  assert.deepEqual(await filesAsked(), ['quill', 'quill'], 'Resume asked for the file a second time');
 });
 
 test('installs clicked while one runs wait in line; Cancel takes one out; the next starts when the first ends', async () => {
@@ -98,9 +99,7 @@ test('installs clicked while one runs wait in line; Cancel takes one out; the ne
   await l.click('Discover');
   await cardButton(l, 'Quill Notes', 'Open', 30000);
   await cardButton(l, 'Orbit Chat', 'Open', 30000);
-  const { requests } = await (await fetch(`${SERVICE_ORIGIN}/__test/requests`)).json();
-  const downloads = requests.filter((r) => r.method === 'GET' && r.path.startsWith('/downloads/')).map((r) => r.path.split('/')[2]);
-  assert.deepEqual(downloads, ['quill', 'quill', 'orbit'], 'Orbit was fetched after Quill, Tempo never');
+  assert.deepEqual(await filesAsked(), ['quill', 'quill', 'orbit'], 'Orbit was fetched after Quill, Tempo never');
   await waitFor(() => profile.demoRuns.some((line) => line.startsWith('quill 2.0.0 started')), 'Quill to start');
 });
 
@@ -111,8 +110,8 @@ test('Verify finds the file intact; damaged on disk it offers Repair, which make
   await l.waitText('The file of Quill Notes is intact.');
   await l.screenshot('53-verify-intact');
 
-  // A byte changed in the middle of the stored file, as a failing disk or a
-  // stray program would.
+  // A few bytes changed in the middle of the stored file, as a failing disk
+  // or a stray program would.
   const stored = join(profile.appFolder('quill'), quill.fileName);
   assert.ok(readdirSync(profile.appFolder('quill')).includes(quill.fileName), 'the stored file is where the host keeps it');
   const fd = openSync(stored, 'r+');
@@ -128,6 +127,8 @@ test('Verify finds the file intact; damaged on disk it offers Repair, which make
 
   await (await cardButton(l, 'Quill Notes', 'Repair')).click();
   await cardButton(l, 'Quill Notes', 'Open', 30000);
+  const sha256 = createHash('sha256').update(readFileSync(stored)).digest('hex');
+  assert.equal(sha256, quill.sha256, 'the stored file is the release again');
   await verify();
   await l.waitText('The file of Quill Notes is intact.');
 });
