@@ -11,8 +11,8 @@ export async function signIn(launcher, email, password) {
   await launcher.waitText('All apps');
 }
 
-export async function cardButton(launcher, appName, label) {
-  return launcher.find(By.xpath(`${cardXPath(appName)}//button[normalize-space(.)='${label}']`));
+export async function cardButton(launcher, appName, label, timeoutMs = 15000) {
+  return launcher.find(By.xpath(`${cardXPath(appName)}//button[normalize-space(.)='${label}']`), timeoutMs);
 }
 
 export async function cardText(launcher, appName) {

@@ -91,3 +91,29 @@ it.each([
   expect(await screen.findByText('Your session has ended. Sign in again.')).toBeInTheDocument();
   expect(localStorage.getItem('cv_token')).toBeNull();
 });
+
+// The whole signed-in window against the demo service, whose catalogue read
+// is refused for want of a session: with or without a catalogue kept from
+// before, the page says so and offers "Sign in again", which ends the
+// session the way the Plans and Account pages do (not "Try again", which
+// would be refused again, nor the outage banner: the service did answer).
+it.each([
+  ['no catalogue kept', null],
+  ['a catalogue kept', { readAt: '2026-01-02T03:04:05.000Z', apps: [{ id: 1, slug: 'quill', name: 'Quill Notes' }], retired: [] }],
+])('a catalogue refused with "Not signed in" offers Sign in again (%s)', async (_name, kept) => {
+  service.setAppsMode({ mode: 'fail', status: 401, error: 'Not signed in' });
+  try {
+    if (kept) localStorage.setItem('cv_catalogue', JSON.stringify(kept));
+    const { loadStoredToken } = await import('../../lib/tokenStore');
+    loadStoredToken();
+    render(<App />);
+    expect(await screen.findByRole('alert')).toHaveTextContent('Not signed in');
+    expect(screen.queryByRole('button', { name: 'Try again' })).toBeNull();
+    expect(screen.queryByText(/has not answered since/)).toBeNull();
+    await userEvent.click(screen.getByRole('button', { name: 'Sign in again' }));
+    expect(await screen.findByText('Your session has ended. Sign in again.')).toBeInTheDocument();
+    expect(localStorage.getItem('cv_token')).toBeNull();
+  } finally {
+    service.setAppsMode({});
+  }
+});

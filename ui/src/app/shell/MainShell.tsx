@@ -60,6 +60,8 @@ export function MainShell() {
         error={catalogue.error}
         skipped={mine ? 0 : skipped}
         onRetry={catalogue.retry}
+        refused={catalogue.refused}
+        onSignInAgain={signInAgain}
         emptyText={emptyText}
       />
     );

@@ -44,3 +44,16 @@ it.each([
   await userEvent.click(screen.getByRole('button', { name: 'Try again' }));
   expect(onRetry).toHaveBeenCalledTimes(1);
 });
+
+it('shows a refusal for want of a session with Sign in again in place of Try again', async () => {
+  const onRetry = vi.fn();
+  const onSignInAgain = vi.fn();
+  render(
+    <CataloguePage heading="All apps" apps={[]} loading={false} error="Not signed in" refused skipped={0} onRetry={onRetry} onSignInAgain={onSignInAgain} emptyText="" />,
+  );
+  expect(screen.getByRole('alert')).toHaveTextContent('Not signed in');
+  expect(screen.queryByRole('button', { name: 'Try again' })).toBeNull();
+  await userEvent.click(screen.getByRole('button', { name: 'Sign in again' }));
+  expect(onSignInAgain).toHaveBeenCalledTimes(1);
+  expect(onRetry).not.toHaveBeenCalled();
+});

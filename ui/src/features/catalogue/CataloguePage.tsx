@@ -18,6 +18,10 @@ export interface CataloguePageProps {
   // Catalogue entries left out because no card could be drawn from them.
   skipped: number;
   onRetry: () => void;
+  // The error is the service refusing the read for want of a session: the
+  // page then offers this ("Sign in again") in place of Try again.
+  refused?: boolean;
+  onSignInAgain?: () => void;
   emptyText: string;
   // Installed apps the catalogue does not list, drawn after the others with
   // only Open and Uninstall.
@@ -47,7 +51,9 @@ function FailedCard({ name, onRetry }: { name: string; onRetry: () => void }) {
 
 const skippedText = (n: number) => (n === 1 ? '1 catalogue entry could not be shown.' : `${n} catalogue entries could not be shown.`);
 
-function Failure({ text, onRetry }: { text: string; onRetry: () => void }) {
+// A refusal for want of a session ("Not signed in") would come back on every
+// try, so it offers to sign in again instead.
+function Failure({ text, onRetry, onSignInAgain }: { text: string; onRetry: () => void; onSignInAgain?: () => void }) {
   return (
     <div className="catalogue-failure">
       {text && (
@@ -55,9 +61,15 @@ function Failure({ text, onRetry }: { text: string; onRetry: () => void }) {
           {text}
         </p>
       )}
-      <Button compact variant="secondary" onClick={onRetry}>
-        Try again
-      </Button>
+      {onSignInAgain ? (
+        <Button compact onClick={onSignInAgain}>
+          Sign in again
+        </Button>
+      ) : (
+        <Button compact variant="secondary" onClick={onRetry}>
+          Try again
+        </Button>
+      )}
     </div>
   );
 }
@@ -69,6 +81,8 @@ export function CataloguePage({
   error,
   skipped,
   onRetry,
+  refused = false,
+  onSignInAgain,
   emptyText,
   unlisted = [],
   catalogueKnown = true,
@@ -85,7 +99,8 @@ export function CataloguePage({
   const nothingReadable = !loading && error === null && apps.length === 0 && unlisted.length === 0 && skipped > 0;
   let body;
   if (loading) body = null;
-  else if (error !== null) body = <Failure text={error} onRetry={onRetry} />;
+  else if (error !== null)
+    body = <Failure text={error} onRetry={onRetry} onSignInAgain={refused ? onSignInAgain : undefined} />;
   else if (nothingReadable) body = <Failure text={skippedText(skipped)} onRetry={onRetry} />;
   else if (apps.length === 0 && unlisted.length === 0) body = <div className="catalogue-empty">{emptyText}</div>;
   else {

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 
-import { failureMessage } from '../../lib/errors';
+import { failureMessage, isSessionRefused } from '../../lib/errors';
 import type { CatalogueReading } from '../../lib/records';
 import type { AppRecord } from '../../lib/types';
 import { fetchCatalogue, isUnreachable } from './api/catalogue';
@@ -27,6 +27,9 @@ export interface Catalogue extends CatalogueReading {
   // The failure's message, when nothing kept can stand in for the catalogue;
   // an empty message shows no line at all.
   error: string | null;
+  // The error is the service refusing the read for want of a session ("Not
+  // signed in"): trying again cannot help, signing in again can.
+  refused: boolean;
   // Set while the service cannot be used: the apps are then the kept ones,
   // and installing waits.
   outage: Outage | null;
@@ -45,6 +48,7 @@ export interface Catalogue extends CatalogueReading {
 
 interface Failure {
   unreachable: boolean;
+  refused: boolean;
   message: string;
   at: string;
 }
@@ -76,8 +80,8 @@ export function useCatalogue(): Catalogue {
   useEffect(() => {
     let live = true;
     setPending(true);
-    const failed = (unreachable: boolean, message: string) => {
-      setFailure((before) => ({ unreachable, message, at: before?.at ?? new Date().toISOString() }));
+    const failed = (unreachable: boolean, message: string, refused = false) => {
+      setFailure((before) => ({ unreachable, refused, message, at: before?.at ?? new Date().toISOString() }));
       failing.current = true;
       reconnector.current?.failed();
     };
@@ -95,7 +99,7 @@ export function useCatalogue(): Catalogue {
         reconnector.current?.succeeded();
       })
       .catch((e: unknown) => {
-        if (live) failed(isUnreachable(e), failureMessage(e, 'Failed to load'));
+        if (live) failed(isUnreachable(e), failureMessage(e, 'Failed to load'), isSessionRefused(e));
       })
       .finally(() => {
         if (live) setPending(false);
@@ -113,6 +117,7 @@ export function useCatalogue(): Catalogue {
       skipped: reading?.skipped ?? 0,
       loading: pending && !reading,
       error: null,
+      refused: false,
       outage: null,
       retired: kept?.retired ?? [],
       known: reading !== null,
@@ -122,13 +127,17 @@ export function useCatalogue(): Catalogue {
   }
   // A failure: the kept catalogue stands in where there is one. Without one,
   // an unanswered read still counts as an outage (My apps lists what is
-  // installed), and a failing answer shows as an error with Try again.
-  const outage = kept !== null || failure.unreachable;
+  // installed), and a failing answer shows as an error with Try again. A
+  // refusal for want of a session is no outage: the service answered, and
+  // only signing in again brings the catalogue back, so it shows as an error
+  // offering that, kept catalogue or not.
+  const outage = !failure.refused && (kept !== null || failure.unreachable);
   return {
     apps: kept?.apps ?? [],
     skipped: 0,
     loading: pending && !outage,
     error: outage ? null : failure.message,
+    refused: failure.refused,
     outage: outage ? { unreachable: failure.unreachable, message: failure.message, since: kept?.readAt ?? failure.at } : null,
     retired: kept?.retired ?? [],
     known: kept !== null,
