@@ -60,7 +60,8 @@ TEST(OffScreenTrim, TrimsOnceAWindowStaysMinimisedOrHiddenAndNotWhenItComesBackS
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 200, 100);
   gtk_widget_show_all(window);
-  ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(window) != FALSE; }));
+  // GTK's own map request reaches the server before the other client's unmap.
+  gdk_display_sync(gdk_display_get_default());
   WindowManager manager;
 
   int trims = 0;
@@ -81,6 +82,7 @@ TEST(OffScreenTrim, TrimsOnceAWindowStaysMinimisedOrHiddenAndNotWhenItComesBackS
   ASSERT_TRUE(wait_until([&] { return trims == 2; }));
   gtk_widget_show(window);
   ASSERT_TRUE(wait_until([&] { return !watch->off_screen(); }));
+  gdk_display_sync(gdk_display_get_default());
 
   // Back before the delay has passed: nothing is trimmed.
   watch.reset();
