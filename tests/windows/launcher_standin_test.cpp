@@ -2,7 +2,8 @@
 // runtime beside it (tests/windows/webview2_standin): start-up interrupted by
 // a close at every moment, the page's own origin and profile, the loss of
 // the renderer or the browser process, navigations away from the page, the
-// answers to permission requests and downloads, and the box that names the
+// answers to permission requests and downloads, the memory the web view may
+// keep while the window is off screen, and the box that names the
 // cause of a failed start. The stand-in logs what the
 // launcher did through the WebView2 interfaces, including any misuse
 // ("fault: …") and the objects left unreleased at exit.
@@ -279,6 +280,40 @@ TEST(LauncherOnStandIn, DeniesEveryPermissionAndCancelsDownloadsThePageStarts) {
   for (const char* url : {"https://corvane.invalid/report.csv", "https://example.com/setup.exe"})
     expected.push_back(std::string("download ") + url + " raised to 1 handlers: cancelled, no download UI");
   EXPECT_TRUE(in_order(run.log, expected));
+}
+
+TEST(LauncherOnStandIn, WindowOffScreenAsksForLowMemoryAndOnScreenAgainForNormal) {
+  // The window is minimised, restored, hidden and shown; then minimised
+  // while the browser process is lost, so the web view made meanwhile must
+  // start low as well. The level is set while the view is hidden, and set
+  // back to normal before the view is shown again.
+  const Outcome run =
+      launch({{L"CORVANE_STANDIN_STEPS", L"minimise,restore,hide,show,minimise,browser-exit,restore,close"}});
+  expect_clean_end(run);
+  const std::string low1 = "web view 1 memory target low, controller hidden";
+  const std::string normal1 = "web view 1 memory target normal, controller hidden";
+  EXPECT_TRUE(in_order(run.log, {"step minimise",
+                                 low1,
+                                 "window minimised",  //
+                                 "step restore",
+                                 normal1,
+                                 "window shown",  //
+                                 "step hide",
+                                 low1,
+                                 "window hidden",  //
+                                 "step show",
+                                 normal1,
+                                 "window shown",  //
+                                 "step minimise",
+                                 low1,
+                                 "browser process exited",
+                                 "controller 2 created",
+                                 "web view 2 memory target low, controller hidden",
+                                 "step restore",
+                                 "web view 2 memory target normal, controller hidden",
+                                 "window shown"}));
+  // Nothing is asked of the runtime while the window is on screen from the start.
+  EXPECT_LT(run.log.find("step minimise"), run.log.find("memory target")) << run.log;
 }
 
 TEST(LauncherOnStandIn, FailedStartNamesItsCauseOnStandardErrorFirstThenInTheBox) {

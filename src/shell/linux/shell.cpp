@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "core/build_config.h"
 #include "shell/linux/attention_hint.h"
+#include "shell/linux/off_screen_trim.h"
 #include "shell/linux/page_adapter.h"
 #include "shell/linux/page_policies.h"
 #include "shell/linux/private_folder.h"
@@ -24,6 +26,10 @@ namespace corvane::shell {
 namespace {
 
 constexpr int kIconSize = 32;
+// How long the window stays minimised or hidden before the launcher gives
+// its free heap back: as long as WebKit waits before it drops what a hidden
+// page painted.
+constexpr std::chrono::seconds kOffScreenTrimDelay{10};
 
 const char* termination_reason(WebKitWebProcessTerminationReason reason) {
   switch (reason) {
@@ -111,7 +117,8 @@ class GtkShell final : public Shell {
   std::shared_ptr<bridge::Host> host_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
-  std::optional<AttentionHint> attention_;  // while window_ exists
+  std::optional<AttentionHint> attention_;   // while window_ exists
+  std::optional<OffScreenTrim> off_screen_;  // while window_ exists
   PageRecovery recovery_;
   int exit_code_ = 0;
 };
@@ -244,6 +251,7 @@ Result<void> GtkShell::create_window() {
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                      auto* shell = static_cast<GtkShell*>(self);
                      shell->attention_.reset();
+                     shell->off_screen_.reset();
                      shell->window_ = nullptr;
                      shell->view_ = nullptr;
                      gtk_main_quit();
@@ -254,6 +262,7 @@ Result<void> GtkShell::create_window() {
   gtk_widget_show_all(window_);
   gtk_window_present(GTK_WINDOW(window_));
   attention_.emplace(GTK_WINDOW(window_), taskbar_observer());
+  off_screen_.emplace(GTK_WINDOW(window_), kOffScreenTrimDelay, &OffScreenTrim::release_free_heap);
   return {};
 }
 

@@ -119,6 +119,12 @@ LRESULT CALLBACK MainWindow::window_proc(HWND window, UINT message, WPARAM wpara
   return self->handle_message(message, wparam, lparam);
 }
 
+void MainWindow::set_shown(bool shown) {
+  if (shown == shown_) return;
+  shown_ = shown;
+  if (events_.shown_changed) events_.shown_changed(shown);
+}
+
 LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_GETMINMAXINFO: {
@@ -139,11 +145,22 @@ LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
     case WM_SIZE: {
+      // Minimised, or back from the taskbar; a hidden window's size changes
+      // nothing about whether it is seen.
+      if (wparam == SIZE_MINIMIZED)
+        set_shown(false);
+      else if ((wparam == SIZE_RESTORED || wparam == SIZE_MAXIMIZED) && IsWindowVisible(window_))
+        set_shown(true);
       RECT client{};
       GetClientRect(window_, &client);
       if (events_.resized) events_.resized(client);
       return 0;
     }
+    case WM_SHOWWINDOW:
+      // Sent before the visibility changes, so the new state is wparam's. A
+      // window shown while minimised is still not on screen.
+      set_shown(wparam != FALSE && !IsIconic(window_));
+      return DefWindowProcW(window_, message, wparam, lparam);
     case WM_MOVE:
       if (events_.moved) events_.moved();
       return 0;

@@ -24,6 +24,9 @@ struct WindowSettings {
 // What the window tells its content. Each may be empty.
 struct WindowEvents {
   std::function<void(RECT client)> resized;  // also when minimised (empty) and restored
+  // The window was minimised or hidden (false), or is on screen again (true).
+  // Sent once per change, before `resized` for the same change.
+  std::function<void(bool shown)> shown_changed;
   std::function<void()> moved;
   std::function<void()> activated;
   std::function<void()> deactivated;
@@ -60,10 +63,14 @@ class MainWindow {
   static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
   SIZE outer_size(int inner_width, int inner_height, UINT dpi) const;
+  void set_shown(bool shown);
 
   WindowSettings settings_;
   WindowEvents events_;
   HWND window_ = nullptr;
+  // Whether the window is on screen: visible and not minimised. It starts
+  // hidden, as CreateWindowExW leaves it.
+  bool shown_ = false;
 };
 
 }  // namespace corvane::shell::win

@@ -131,6 +131,7 @@ class WindowsShell final : public Shell, private win::PageTarget, private Taskba
     const auto& cfg = options_.window;
     win::WindowEvents events;
     events.resized = [this](RECT client) { fit_web_view(client); };
+    events.shown_changed = [this](bool shown) { window_shown(shown); };
     events.moved = [this] {
       if (controller_) controller_->NotifyParentWindowPositionChanged();
     };
@@ -253,9 +254,41 @@ class WindowsShell final : public Shell, private win::PageTarget, private Taskba
 
   void fit_web_view(RECT client) {
     if (!controller_) return;
-    const bool shown = client.right > client.left && client.bottom > client.top;
+    const bool shown = window_shown_ && client.right > client.left && client.bottom > client.top;
     controller_->put_IsVisible(shown ? TRUE : FALSE);
     if (shown) controller_->put_Bounds(client);
+  }
+
+  // A window nobody sees gives memory back, as WebView2 advises for apps
+  // left in the background: the web view stops rendering (IsVisible off)
+  // and the runtime is asked to keep as little memory as it can (the
+  // memory target level low, which trims its caches and hands freed memory
+  // to the system). Back on screen, the level is normal again before the
+  // view renders, so the first frame is not held up by it.
+  //
+  // The web view is never suspended (TrySuspend): a suspended page runs no
+  // script, and the shell cannot tell when the page waits on something that
+  // must go on while the window is minimised (a download's progress and
+  // card, an update, the answer of a sign-in in the browser).
+  void window_shown(bool shown) {
+    window_shown_ = shown;
+    if (!controller_ || !window_) return;
+    if (shown) set_memory_target(COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_NORMAL);
+    RECT client{};
+    GetClientRect(window_->handle(), &client);
+    fit_web_view(client);
+    if (!shown) set_memory_target(COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_LOW);
+  }
+
+  // A runtime without ICoreWebView2_19 has no memory target: the window
+  // behaves the same, it only keeps its memory while hidden.
+  void set_memory_target(COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL level) {
+    if (!web_view_) return;
+    win::ComPtr<ICoreWebView2_19> view19;
+    if (SUCCEEDED(web_view_->QueryInterface(IID_ICoreWebView2_19, reinterpret_cast<void**>(view19.put()))) &&
+        view19) {
+      view19->put_MemoryUsageTargetLevel(level);
+    }
   }
 
   void focus_web_view() {
@@ -289,6 +322,8 @@ class WindowsShell final : public Shell, private win::PageTarget, private Taskba
   // Counts environments asked for; a completion for an older one is stale.
   unsigned generation_ = 0;
   unsigned creation_retries_ = 0;
+  // Whether the window is on screen (visible, not minimised).
+  bool window_shown_ = false;
   // Set once the window began to close (the user, the program's exit, a
   // failure): nothing more is created for it.
   bool closing_ = false;
@@ -388,6 +423,9 @@ HRESULT WindowsShell::on_controller(unsigned generation, HRESULT result,
   RECT client{};
   GetClientRect(window_->handle(), &client);
   fit_web_view(client);
+  // A web view made while the window is minimised (a browser process lost
+  // meanwhile) starts at the low level too.
+  if (!window_shown_) set_memory_target(COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_LOW);
   if (const HRESULT wired = wire_page(); FAILED(wired)) {
     stop_with({FailureKind::start_failed, "the web view could not be set up: " + win::hresult_text(wired)});
     return S_OK;

@@ -30,7 +30,8 @@
 //                                  link=<url>, script-navigation=<url>, new-window=<url>, window-close,
 //                                  permission=<kind> (camera, microphone, geolocation, notifications,
 //                                  clipboard-read, other-sensors, local-fonts, …), download=<url>,
-//                                  probe, close
+//                                  probe, minimise, restore, hide, show (the window, as the user or
+//                                  the taskbar would), close
 //   CORVANE_STANDIN_RELAY          host:port of the relay to Chromium (tests/e2e/lib/webview2-relay.mjs):
 //                                  documents, scripts, messages and requests then run in the real engine
 //                                  (see "the engine" below); the steps above are not used then
@@ -683,6 +684,7 @@ struct WebView : Object {
   std::vector<std::wstring> document_scripts;
   std::vector<std::wstring> for_next_document;  // ExecuteScript/PostWebMessage during a navigation
   std::vector<Filter> filters;
+  COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL memory_level = COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_NORMAL;
   Subscriptions navigation_starting, content_loading, message_received, resource_requested, new_window,
       close_requested, process_failed, permission_requested, download_starting, other;
   WebView(Environment* env, HWND window, int n);
@@ -743,6 +745,13 @@ bool drop_allowed(WebView* view) {
   for (Controller* controller : controllers())
     if (controller->web_view.get<Object>() == view) return controller->allow_external_drop != FALSE;
   return true;
+}
+
+// Whether the controller of `view` shows it (IsVisible).
+bool view_visible(WebView* view) {
+  for (Controller* controller : controllers())
+    if (controller->web_view.get<Object>() == view) return controller->visible != FALSE;
+  return false;
 }
 
 void complete_controller(const std::shared_ptr<PendingController>& pending, HRESULT result,
@@ -974,6 +983,17 @@ void run_next_step() {
         view->process_failed, reinterpret_cast<ICoreWebView2*>(view),
         reinterpret_cast<ICoreWebView2ProcessFailedEventArgs*>(args));
     release(args);
+  } else if (name == L"minimise" || name == L"restore" || name == L"hide" || name == L"show") {
+    // What the user or the taskbar does to the launcher's window.
+    const int command = name == L"minimise"  ? SW_MINIMIZE
+                        : name == L"restore" ? SW_RESTORE
+                        : name == L"hide"    ? SW_HIDE
+                                             : SW_SHOW;
+    ShowWindow(view->parent, command);
+    log("window " + std::string(IsIconic(view->parent)          ? "minimised"
+                                : IsWindowVisible(view->parent) ? "shown"
+                                                                : "hidden"));
+    next_now();
   } else if (name == L"drop") {
     if (!drop_allowed(view)) {
       log("drop refused: AllowExternalDrop is off");
@@ -1259,6 +1279,27 @@ bool engine_used(WebView* view) { return view == engine_view && view != nullptr;
 
 // ---------------------------------------------------------------- web view
 
+// The memory target level, logged with whether the view's controller is
+// visible at that moment (the launcher hides the view before it asks for
+// less memory and asks for normal before it shows the view again).
+HRESULT STDMETHODCALLTYPE view_get_memory_level(void* p, COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL* out) {
+  if (!out) return E_POINTER;
+  *out = self<WebView>(p)->memory_level;
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE view_put_memory_level(void* p, COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL level) {
+  auto* view = self<WebView>(p);
+  if (!view->usable("put_MemoryUsageTargetLevel")) return kInvalidState;
+  if (level != COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_NORMAL &&
+      level != COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_LOW)
+    return E_INVALIDARG;
+  view->memory_level = level;
+  log("web view " + std::to_string(view->number) + " memory target " +
+      (level == COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_LOW ? "low" : "normal") + ", controller " +
+      (view_visible(view) ? "visible" : "hidden"));
+  return S_OK;
+}
+
 HRESULT STDMETHODCALLTYPE view_get_settings(void* p, ICoreWebView2Settings** out) {
   *out = self<WebView>(p)->settings.get<ICoreWebView2Settings>();
   add_ref(*out);
@@ -1440,6 +1481,8 @@ const ICoreWebView2_22Vtbl* web_view_vtable() {
     STANDIN_SET(t, remove_ProcessFailed, view_remove);
     STANDIN_SET(t, remove_SourceChanged, view_remove);
     STANDIN_SET(t, remove_NavigationCompleted, view_remove);
+    STANDIN_SET(t, get_MemoryUsageTargetLevel, view_get_memory_level);
+    STANDIN_SET(t, put_MemoryUsageTargetLevel, view_put_memory_level);
     return t;
   }();
   return &table;
