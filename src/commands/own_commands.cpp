@@ -173,7 +173,8 @@ CommandTable own_commands(std::shared_ptr<EventSink> events) {
        }},
       // Pause (keep: true) or cancel the app's waiting or running download;
       // see download_stop.h.
-      {"cancel_download", RunsOn::caller,
+      // On a worker: without `keep`, what earlier downloads kept is removed.
+      {"cancel_download", RunsOn::worker,
        [downloads](const Json& args, std::string_view cmd) -> Result<Json> {
          const auto slug = TRY(string_arg(args, cmd, "slug"));
          const auto keep = TRY(bool_arg(args, cmd, "keep"));

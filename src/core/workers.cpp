@@ -25,6 +25,8 @@ using Threads = std::list<std::thread>;
 struct State {
   std::mutex mutex;
   std::condition_variable ended;
+  // Told when stopping turns true, for workers in pause_unless_stopping().
+  std::condition_variable stop_asked;
   // Every worker's thread. A worker that has counted itself out is still
   // running its thread's exit (libraries free their per-thread state then),
   // so its thread is joined, never left to race the process's own exit.
@@ -87,12 +89,19 @@ Result<void> start(std::function<void()> task) {
 
 bool stopping() noexcept { return state().stopping.load(std::memory_order_relaxed); }
 
+bool pause_unless_stopping(std::chrono::milliseconds span) {
+  State& s = state();
+  std::unique_lock lock(s.mutex);
+  return s.stop_asked.wait_for(lock, span, [&] { return s.stopping.load(); });
+}
+
 bool finish(std::chrono::milliseconds bound) {
   State& s = state();
   Threads done;
   {
     std::unique_lock lock(s.mutex);
     s.stopping = true;
+    s.stop_asked.notify_all();
     if (!s.ended.wait_for(lock, bound, [&] { return s.running == 0; })) return false;
     done = take_finished(s);
   }

@@ -19,6 +19,10 @@ Result<void> start(std::function<void()> task);
 // and gives up.
 bool stopping() noexcept;
 
+// Waits `span`, or less when the process is on its way out (finish() asks):
+// for a worker that looks at something now and then. True when it is.
+bool pause_unless_stopping(std::chrono::milliseconds span);
+
 // Asks every worker to stop and waits up to `bound` for the last one to end.
 // True when none runs any more; workers started later run nothing.
 bool finish(std::chrono::milliseconds bound);

@@ -5,6 +5,7 @@
 // the file's size. Failures carry the system's error text.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 
 #include "core/result.h"
@@ -48,14 +49,11 @@ class OutputFile {
   Result<void> close();
 
  private:
-  explicit OutputFile(std::intptr_t handle) : handle_(handle) {}
-  void write_behind();
-  std::intptr_t handle_ = -1;
-  // Linux write-behind: bytes written so far, and where the range last
-  // handed to the disk starts and ends.
-  std::uint64_t written_ = 0;
-  std::uint64_t handed_from_ = 0;
-  std::uint64_t handed_to_ = 0;
+  // The open file, in its platform's owner type (and on Linux what
+  // write-behind has handed to the disk); none once closed or moved from.
+  struct Open;
+  explicit OutputFile(std::unique_ptr<Open> open);
+  std::unique_ptr<Open> open_;
 };
 
 }  // namespace corvane::platform

@@ -3,6 +3,7 @@
 #include <random>
 #include <system_error>
 
+#include "platform/os_error.h"
 #include "platform/output_file.h"
 #include "update/zip_extract.h"
 
@@ -17,10 +18,6 @@ std::string random_suffix() {
   std::string out;
   for (int i = 0; i < 6; ++i) out += kChars[pick(device)];
   return out;
-}
-
-std::string os_message(const std::error_code& ec) {
-  return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
 }
 
 // Creates the file exclusively: the folder is new, so an existing file means
@@ -40,7 +37,7 @@ Result<PlacedInstaller> find_in_folder(const fs::path& folder) {
     if (extension == ".exe") return PlacedInstaller{InstallerKind::Nsis, it->path()};
     if (extension == ".msi") return PlacedInstaller{InstallerKind::Msi, it->path()};
   }
-  if (ec) return fail(os_message(ec));
+  if (ec) return fail(platform::os_error_text(ec));
   return fail(std::string(kNotInArchive));
 }
 
@@ -58,7 +55,7 @@ Result<fs::path> create_update_folder(const fs::path& temp_root, std::string_vie
       fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
       return folder;
     }
-    if (ec) return fail(os_message(ec));
+    if (ec) return fail(platform::os_error_text(ec));
   }
   return fail("could not create a new update folder in " + temp_root.string());
 }
@@ -83,7 +80,7 @@ Result<PlacedInstaller> place_installer(std::span<const std::uint8_t> bytes, Ins
       TRY(write_new_file(path, bytes));
       std::error_code ec;
       fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, ec);
-      if (ec) return fail(os_message(ec));
+      if (ec) return fail(platform::os_error_text(ec));
       return PlacedInstaller{kind, path};
     }
   }

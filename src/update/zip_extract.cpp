@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/os_error.h"
+
 namespace corvane::update {
 namespace {
 
@@ -47,7 +49,7 @@ Result<void> check_entry_path(std::string_view path) {
 Result<void> extract_zip(std::span<const std::uint8_t> bytes, const std::filesystem::path& folder) {
   std::error_code ec;
   const std::filesystem::path root = std::filesystem::canonical(folder, ec);
-  if (ec) return fail(ec.message() + " (os error " + std::to_string(ec.value()) + ")");
+  if (ec) return fail(platform::os_error_text(ec));
 
   std::unique_ptr<archive, ReadFree> reader(archive_read_new());
   std::unique_ptr<archive, WriteFree> writer(archive_write_disk_new());

@@ -5,11 +5,14 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "commands/download.h"
 #include "crypto/sha256.h"
 #include "support/loopback_server.h"
@@ -102,6 +105,17 @@ inline void serve_in_pieces(httplib::Server& http, const std::string& path, std:
                                return false;
                              });
   });
+}
+
+// A command's reply, on whichever thread the entry runs it; "no reply" when
+// none came within ten seconds.
+inline Result<Json> answer_of(const commands::CommandTable& table, std::string_view name, const Json& args) {
+  auto promise = std::make_shared<std::promise<Result<Json>>>();
+  auto reply = promise->get_future();
+  commands::run_command(*commands::find_command(table, name), args,
+                        [promise](Result<Json> r) { promise->set_value(std::move(r)); });
+  if (reply.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return fail("no reply");
+  return reply.get();
 }
 
 }  // namespace corvane::testing

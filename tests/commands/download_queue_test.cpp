@@ -20,11 +20,7 @@ class Commands {
   explicit Commands(RecordingSink& sink)
       : table_(own_commands(std::shared_ptr<EventSink>(&sink, [](EventSink*) {}))), sink_(sink) {}
 
-  Result<Json> now(std::string_view name, const Json& args) {
-    std::optional<Result<Json>> got;
-    run_command(*find_command(table_, name), args, [&](Result<Json> r) { got = std::move(r); });
-    return got ? *got : Result<Json>(fail("no reply"));
-  }
+  Result<Json> now(std::string_view name, const Json& args) { return answer_of(table_, name, args); }
   Json state(const char* slug) {
     const auto got = now("download_state", Json{{"slug", slug}});
     return got ? *got : Json(got.error());

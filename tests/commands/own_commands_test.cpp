@@ -220,11 +220,7 @@ TEST(OwnCommands, PauseKeepsWhatArrivedForTheCardAndCancelRemovesIt) {
   server.start();
 
   const CommandTable table = own_commands(std::shared_ptr<EventSink>(&sink, [](EventSink*) {}));
-  const auto run = [&](std::string_view name, const Json& args) {
-    std::optional<Result<Json>> got;
-    run_command(*find_command(table, name), args, [&](Result<Json> r) { got = std::move(r); });
-    return got ? *got : Result<Json>(fail("no reply"));
-  };
+  const auto run = [&](std::string_view name, const Json& args) { return answer_of(table, name, args); };
   auto promise = std::make_shared<std::promise<Result<Json>>>();
   run_command(*find_command(table, "download_and_run"),
               Json{{"slug", "notes"},

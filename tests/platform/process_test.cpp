@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
 #include <thread>
 
+#include "core/workers.h"
 #include "platform/installer_start.h"
 #include "support/temp_folder.h"
 
@@ -77,6 +79,32 @@ TEST(StartedPrograms, InheritOnlyTheStandardDescriptors) {
   }
   ::close(file);
   ::close(socket);
+}
+
+// A started program that has ended is reaped, not left as a zombie; one that
+// runs on does not hold up the way out of the launcher, which asks the
+// reaper (a counted worker) to stop and gets it at once.
+TEST(StartedPrograms, AreReapedAndDoNotHoldUpTheWayOut) {
+  ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+  TempFolder folder;
+  const auto out = folder / "pid";
+  const std::string partial = out.string() + ".partial";
+  ASSERT_TRUE(
+      start_shell_command("echo $$ >'" + partial + "' && mv '" + partial + "' '" + out.string() + "'"));
+  for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const std::filesystem::path proc = "/proc/" + read_text(out).substr(0, read_text(out).find('\n'));
+  // A zombie keeps its /proc entry until it is reaped.
+  for (int i = 0; i < 500 && std::filesystem::exists(proc); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(std::filesystem::exists(proc));
+
+  EXPECT_EXIT(
+      {
+        if (!start_shell_command("exec sleep 5")) std::exit(2);
+        std::exit(workers::finish(std::chrono::seconds(4)) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -2,14 +2,23 @@
 
 #include <sodium.h>
 
+#include "core/must.h"
 #include "crypto/windows/sodium.h"
 
 namespace corvane::crypto {
+namespace {
+
+// libsodium fails these only when it cannot start (no system randomness):
+// nothing a caller could mend (core/must.h).
+constexpr std::string_view kFailed = "libsodium could not compute a BLAKE2b-512 digest";
+
+}  // namespace
 
 Blake2b512Digest blake2b512(std::span<const std::uint8_t> data) {
   Blake2b512Digest digest{};
-  win::sodium_ready();
-  crypto_generichash_blake2b(digest.data(), digest.size(), data.data(), data.size(), nullptr, 0);
+  must(win::sodium_ready() && crypto_generichash_blake2b(digest.data(), digest.size(), data.data(),
+                                                         data.size(), nullptr, 0) == 0,
+       kFailed);
   return digest;
 }
 
@@ -18,19 +27,18 @@ struct Blake2b512::State {
 };
 
 Blake2b512::Blake2b512() : state_(std::make_unique<State>()) {
-  win::sodium_ready();
-  crypto_generichash_blake2b_init(&state_->sodium, nullptr, 0, 64);
+  must(win::sodium_ready() && crypto_generichash_blake2b_init(&state_->sodium, nullptr, 0, 64) == 0, kFailed);
 }
 
 Blake2b512::~Blake2b512() = default;
 
 void Blake2b512::update(std::span<const std::uint8_t> bytes) {
-  crypto_generichash_blake2b_update(&state_->sodium, bytes.data(), bytes.size());
+  must(crypto_generichash_blake2b_update(&state_->sodium, bytes.data(), bytes.size()) == 0, kFailed);
 }
 
 Blake2b512Digest Blake2b512::finish() {
   Blake2b512Digest digest{};
-  crypto_generichash_blake2b_final(&state_->sodium, digest.data(), digest.size());
+  must(crypto_generichash_blake2b_final(&state_->sodium, digest.data(), digest.size()) == 0, kFailed);
   return digest;
 }
 

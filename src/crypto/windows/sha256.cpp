@@ -1,5 +1,6 @@
 #include "crypto/sha256.h"
 
+#include "core/must.h"
 #include "crypto/windows/sha256_bcrypt.h"
 
 namespace corvane::crypto {
@@ -9,10 +10,11 @@ struct Sha256::State {
 };
 
 // The system's SHA-256 provider is always present; without it nothing could
-// be verified, so its absence ends the program instead of hashing wrongly.
+// be verified, so its absence ends the program instead of hashing wrongly
+// (core/must.h).
 Sha256::Sha256() {
   auto hash = win::BcryptSha256::create();
-  if (!hash) std::abort();
+  must(hash.has_value(), hash ? std::string_view() : std::string_view(hash.error()));
   state_ = std::make_unique<State>(State{std::move(*hash)});
 }
 

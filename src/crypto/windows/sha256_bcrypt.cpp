@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "core/must.h"
+
 namespace corvane::crypto::win {
 
 namespace {
@@ -58,14 +60,17 @@ void BcryptSha256::update(std::span<const std::uint8_t> data) {
   // BCryptHashData takes at most 4 GiB per call.
   while (!data.empty()) {
     const auto piece = std::min<std::size_t>(data.size(), std::numeric_limits<ULONG>::max());
-    BCryptHashData(state_->hash, const_cast<PUCHAR>(data.data()), static_cast<ULONG>(piece), 0);
+    must(BCRYPT_SUCCESS(
+             BCryptHashData(state_->hash, const_cast<PUCHAR>(data.data()), static_cast<ULONG>(piece), 0)),
+         "SHA-256 could not be computed");
     data = data.subspan(piece);
   }
 }
 
 std::array<std::uint8_t, 32> BcryptSha256::finish() {
   std::array<std::uint8_t, 32> digest{};
-  BCryptFinishHash(state_->hash, digest.data(), static_cast<ULONG>(digest.size()), 0);
+  must(BCRYPT_SUCCESS(BCryptFinishHash(state_->hash, digest.data(), static_cast<ULONG>(digest.size()), 0)),
+       "SHA-256 could not be computed");
   return digest;
 }
 

@@ -20,7 +20,7 @@ std::string winhttp_error(const std::string& what) {
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
       message.pop_back();
     if (message.empty()) message = "WinHTTP error";
-    return what + ": " + message + " (os error " + std::to_string(code) + ")";
+    return what + ": " + platform::os_error_text(message, static_cast<int>(code));
   }
   return what + ": " + platform::os_error_text(static_cast<int>(code));
 }

@@ -4,22 +4,18 @@
 #include <spawn.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <shared_mutex>
 #include <string>
 #include <vector>
 
 #include "platform/linux/spawn_actions.h"
 #include "platform/linux/spawn_lock.h"
+#include "platform/os_error.h"
 
 extern char** environ;
 
 namespace corvane::platform {
 namespace {
-
-std::string errno_text(int code) {
-  return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
-}
 
 struct SpawnAttributes {
   posix_spawnattr_t value;
@@ -50,7 +46,7 @@ Result<void> start_installer(const InstallerStart& start) {
     std::shared_lock starting(spawn_lock());
     error = posix_spawn(&pid, program.c_str(), &actions.value, &attributes.value, argv.data(), environ);
   }
-  if (error != 0) return fail(errno_text(error));
+  if (error != 0) return fail(os_error_text(error));
   return {};
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <shared_mutex>
 
+#include "platform/linux/glib_ptr.h"
 #include "platform/linux/spawn_lock.h"
 
 namespace corvane::platform {
@@ -25,10 +26,8 @@ Result<void> open_with_default_handler(const std::string& target) {
       nullptr, argv, nullptr,
       static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
       nullptr, nullptr, nullptr, &error);
-  if (!ok) {
-    std::unique_ptr<GError, decltype(&g_error_free)> owned(error, &g_error_free);
-    return fail(owned->message);
-  }
+  const GlibPtr<GError> owned(error);
+  if (!ok) return fail(owned->message);
   return {};
 }
 
@@ -37,14 +36,11 @@ namespace {
 // The file manager's answer, on the main loop: where none answered (no
 // FileManager1 service, or it failed), the containing folder is opened.
 void after_show_items(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<gchar, decltype(&g_free)> folder(static_cast<gchar*>(data), &g_free);
+  const GlibPtr<gchar> folder(static_cast<gchar*>(data));
   GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-  if (reply != nullptr) {
-    g_variant_unref(reply);
-    return;
-  }
-  g_error_free(error);
+  const GlibPtr<GVariant> reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
+  const GlibPtr<GError> owned(error);
+  if (reply) return;
   (void)open_with_default_handler(folder.get());  // nothing is left to report the failure to
 }
 
@@ -52,22 +48,17 @@ void after_show_items(GObject* source, GAsyncResult* result, gpointer data) {
 
 Result<void> reveal_in_file_manager(const std::filesystem::path& item) {
   GError* error = nullptr;
-  std::unique_ptr<gchar, decltype(&g_free)> uri(g_filename_to_uri(item.c_str(), nullptr, &error), &g_free);
-  if (!uri) {
-    std::unique_ptr<GError, decltype(&g_error_free)> owned(error, &g_error_free);
-    return fail(owned->message);
-  }
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  if (bus == nullptr) {
-    g_error_free(error);
-    return open_with_default_handler(item.parent_path().string());
-  }
+  const GlibPtr<gchar> uri(g_filename_to_uri(item.c_str(), nullptr, &error));
+  const GlibPtr<GError> no_uri(error);
+  if (!uri) return fail(no_uri->message);
+  const GlibPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+  const GlibPtr<GError> no_bus(error);
+  if (!bus) return open_with_default_handler(item.parent_path().string());
   const gchar* uris[] = {uri.get(), nullptr};
-  g_dbus_connection_call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+  g_dbus_connection_call(bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                          "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""),
                          nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, after_show_items,
                          g_strdup(item.parent_path().c_str()));
-  g_object_unref(bus);
   return {};
 }
 

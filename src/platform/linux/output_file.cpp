@@ -10,9 +10,26 @@
 #include <utility>
 
 #include "platform/linux/spawn_lock.h"
+#include "platform/linux/unique_fd.h"
 #include "platform/os_error.h"
 
 namespace corvane::platform {
+
+struct OutputFile::Open {
+  UniqueFd fd;
+  // Write-behind (below): bytes written so far, and where the range last
+  // handed to the disk starts and ends.
+  std::uint64_t written = 0;
+  std::uint64_t handed_from = 0;
+  std::uint64_t handed_to = 0;
+
+  void write_behind();
+};
+
+OutputFile::OutputFile(std::unique_ptr<Open> open) : open_(std::move(open)) {}
+OutputFile::OutputFile(OutputFile&&) noexcept = default;
+OutputFile& OutputFile::operator=(OutputFile&&) noexcept = default;
+OutputFile::~OutputFile() = default;
 
 Result<OutputFile> OutputFile::create(const std::filesystem::path& path, FileAccess access,
                                       IfExists if_exists) {
@@ -21,15 +38,11 @@ Result<OutputFile> OutputFile::create(const std::filesystem::path& path, FileAcc
   // is open must not keep it open, or starting this very file later fails with
   // "Text file busy" (see spawn_lock_linux.h for the moment before the exec).
   const int existing = if_exists == IfExists::Fail ? O_EXCL : O_TRUNC;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | existing | O_CLOEXEC, mode);
-  if (fd < 0) return fail(last_os_error_text());
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | existing | O_CLOEXEC, mode));
+  if (!fd) return fail(last_os_error_text());
   // An existing file keeps its old mode through O_CREAT; narrow it explicitly.
-  if (access == FileAccess::OwnerOnly && ::fchmod(fd, 0600) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return fail(os_error_text(error));
-  }
-  return OutputFile(fd);
+  if (access == FileAccess::OwnerOnly && ::fchmod(fd.get(), 0600) != 0) return fail(last_os_error_text());
+  return OutputFile(std::make_unique<Open>(Open{std::move(fd)}));
 }
 
 namespace {
@@ -41,18 +54,12 @@ constexpr std::uint64_t kWriteBehindBytes = 8 << 20;
 
 }  // namespace
 
-OutputFile::OutputFile(OutputFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)),
-      written_(other.written_),
-      handed_from_(other.handed_from_),
-      handed_to_(other.handed_to_) {}
-
 Result<OutputFile> OutputFile::continue_at(const std::filesystem::path& path, std::uint64_t offset) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(last_os_error_text());
-  OutputFile file(fd);
+  UniqueFd owned(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  if (!owned) return fail(last_os_error_text());
+  const int fd = owned.get();
   // Write-behind (below) starts where the new bytes start.
-  file.written_ = file.handed_from_ = file.handed_to_ = offset;
+  OutputFile file(std::make_unique<Open>(Open{std::move(owned), offset, offset, offset}));
   struct stat info {};
   if (::fstat(fd, &info) != 0) return fail(last_os_error_text());
   if (static_cast<std::uint64_t>(info.st_size) < offset)
@@ -63,23 +70,11 @@ Result<OutputFile> OutputFile::continue_at(const std::filesystem::path& path, st
   return file;
 }
 
-OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
-  if (this != &other) {
-    if (handle_ >= 0) ::close(static_cast<int>(handle_));
-    handle_ = std::exchange(other.handle_, -1);
-    written_ = other.written_;
-    handed_from_ = other.handed_from_;
-    handed_to_ = other.handed_to_;
-  }
-  return *this;
-}
-
-OutputFile::~OutputFile() {
-  if (handle_ >= 0) ::close(static_cast<int>(handle_));
-}
-
 Result<void> OutputFile::write_all(std::span<const std::uint8_t> bytes) {
-  const int fd = static_cast<int>(handle_);
+  // A closed file is written to as a descriptor that is no longer open.
+  if (!open_) return fail(os_error_text(EBADF));
+  Open& state = *open_;
+  const int fd = state.fd.get();
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
@@ -87,9 +82,9 @@ Result<void> OutputFile::write_all(std::span<const std::uint8_t> bytes) {
       return fail(last_os_error_text());
     }
     bytes = bytes.subspan(static_cast<size_t>(written));
-    written_ += static_cast<std::uint64_t>(written);
+    state.written += static_cast<std::uint64_t>(written);
   }
-  if (written_ - handed_to_ >= kWriteBehindBytes) write_behind();
+  if (state.written - state.handed_to >= kWriteBehindBytes) state.write_behind();
   return {};
 }
 
@@ -100,21 +95,22 @@ Result<void> OutputFile::write_all(std::span<const std::uint8_t> bytes) {
 // one before it, started last time, is waited for, so at most two ranges
 // are in memory unwritten and the writer goes no faster than the disk.
 // Errors are left to close()'s fsync, which reports them.
-void OutputFile::write_behind() {
-  const int fd = static_cast<int>(handle_);
-  ::sync_file_range(fd, static_cast<off_t>(handed_to_), static_cast<off_t>(written_ - handed_to_),
+void OutputFile::Open::write_behind() {
+  ::sync_file_range(fd.get(), static_cast<off_t>(handed_to), static_cast<off_t>(written - handed_to),
                     SYNC_FILE_RANGE_WRITE);
-  if (handed_to_ > handed_from_) {
-    ::sync_file_range(fd, static_cast<off_t>(handed_from_), static_cast<off_t>(handed_to_ - handed_from_),
+  if (handed_to > handed_from) {
+    ::sync_file_range(fd.get(), static_cast<off_t>(handed_from), static_cast<off_t>(handed_to - handed_from),
                       SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
   }
-  handed_from_ = handed_to_;
-  handed_to_ = written_;
+  handed_from = handed_to;
+  handed_to = written;
 }
 
 Result<void> OutputFile::close() {
-  const int fd = static_cast<int>(std::exchange(handle_, -1));
-  if (fd < 0) return {};
+  if (!open_) return {};
+  // Closed here, by hand, because close()'s answer matters: it reports
+  // deferred write errors.
+  const int fd = std::exchange(open_, nullptr)->fd.release();
   // The bytes reach the disk before the file can take another's place: a
   // rename that survives a power cut must not leave an empty or partial file
   // where the old one was.

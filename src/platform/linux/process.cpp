@@ -1,10 +1,13 @@
 // Starting programs without waiting for them, and ending an app's programs.
 // A started program runs in its own session, so it outlives the launcher and
-// gets no signals meant for the launcher's terminal. Each started child is
-// reaped by a small detached thread blocked in waitpid() on that one pid: this
-// keeps exited programs from lingering as zombies without touching any other
-// child of the process (SIGCHLD stays as it is, so GLib and others that wait
-// for their own children keep working).
+// gets no signals meant for the launcher's terminal. The started children are
+// reaped by one counted worker (core/workers.h) that asks waitpid() about each
+// of their pids now and then while any of them runs: this keeps exited
+// programs from lingering as zombies without touching any other child of the
+// process (SIGCHLD stays as it is, so GLib and others that wait for their own
+// children keep working), and the way out of the process waits for no more
+// than the reaper's next look. Children still running then are reaped by the
+// system once the launcher has gone.
 #include "platform/process.h"
 
 #include <signal.h>
@@ -13,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
@@ -25,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/workers.h"
 #include "platform/linux/spawn_actions.h"
 #include "platform/linux/spawn_lock.h"
 #include "platform/os_error.h"
@@ -34,12 +39,57 @@ extern char** environ;
 namespace corvane::platform {
 namespace {
 
-void reap_in_background(pid_t pid) {
-  std::thread([pid] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+// How often the reaper looks: an exited program stays a zombie at most this
+// long, which costs the system nothing but a process table entry.
+constexpr std::chrono::milliseconds kReapInterval{1000};
+
+// The started programs not yet reaped, and whether a reaper runs for them.
+// Never destroyed: the reaper may look at it while the process exits.
+struct Started {
+  std::mutex mutex;
+  std::vector<pid_t> pids;
+  bool reaping = false;
+};
+Started& started() {
+  static Started* const value = new Started;
+  return *value;
+}
+
+// True once `pid` has been reaped (or is no child of ours any more).
+bool reaped(pid_t pid) {
+  int status = 0;
+  pid_t answer = 0;
+  do {
+    answer = ::waitpid(pid, &status, WNOHANG);
+  } while (answer < 0 && errno == EINTR);
+  return answer != 0;
+}
+
+// The reaper's work: ends once every started program has been reaped, or
+// when the process is on its way out.
+void reap_started_programs() {
+  Started& s = started();
+  for (;;) {
+    {
+      std::lock_guard lock(s.mutex);
+      std::erase_if(s.pids, reaped);
+      if (s.pids.empty() || workers::stopping()) {
+        s.reaping = false;
+        return;
+      }
     }
-  }).detach();
+    workers::pause_unless_stopping(kReapInterval);
+  }
+}
+
+void reap_in_background(pid_t pid) {
+  Started& s = started();
+  std::lock_guard lock(s.mutex);
+  s.pids.push_back(pid);
+  if (s.reaping) return;
+  // Without a worker (the launcher is closing) the program stays unreaped
+  // until the launcher has gone and the system reaps it.
+  s.reaping = workers::start(reap_started_programs).has_value();
 }
 
 Result<void> spawn_detached(const char* program, std::vector<char*> argv) {

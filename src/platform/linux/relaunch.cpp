@@ -2,12 +2,11 @@
 
 #include <spawn.h>
 
-#include <cerrno>
-#include <cstring>
 #include <shared_mutex>
 
 #include "platform/linux/spawn_actions.h"
 #include "platform/linux/spawn_lock.h"
+#include "platform/os_error.h"
 
 extern char** environ;
 
@@ -26,7 +25,7 @@ Result<void> start_new_copy(const std::vector<std::string>& args) {
     // /proc/self/exe is this executable even if its file was replaced since.
     rc = posix_spawn(&pid, "/proc/self/exe", &actions.value, nullptr, argv.data(), environ);
   }
-  if (rc != 0) return fail(std::string(std::strerror(rc)) + " (os error " + std::to_string(rc) + ")");
+  if (rc != 0) return fail(os_error_text(rc));
   return {};
 }
 

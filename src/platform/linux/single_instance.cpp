@@ -28,8 +28,10 @@
 #include <filesystem>
 #include <list>
 #include <optional>
+#include <utility>
 
 #include "platform/handover.h"
+#include "platform/linux/unique_fd.h"
 
 namespace corvane::platform {
 namespace {
@@ -104,7 +106,7 @@ class Receiver;
 
 struct Connection {
   Receiver* owner;
-  int fd;
+  UniqueFd fd;
   guint source = 0;
   guint timer = 0;
   std::string buffer;
@@ -112,38 +114,36 @@ struct Connection {
 
 class Receiver final : public SingleInstance {
  public:
-  Receiver(int lock_fd, std::string greeting, SecondLaunch callback)
-      : lock_fd_(lock_fd), greeting_(std::move(greeting)), callback_(std::move(callback)) {}
+  Receiver(UniqueFd lock_fd, std::string greeting, SecondLaunch callback)
+      : lock_fd_(std::move(lock_fd)), greeting_(std::move(greeting)), callback_(std::move(callback)) {}
 
   ~Receiver() override {
     for (auto& c : connections_) {
       g_source_remove(c.source);
       g_source_remove(c.timer);
-      close(c.fd);
     }
     if (listen_source_ != 0) g_source_remove(listen_source_);
     if (pause_timer_ != 0) g_source_remove(pause_timer_);
-    if (listen_fd_ >= 0) {
-      close(listen_fd_);
+    if (listen_fd_) {
+      listen_fd_.reset();
       unlink(socket_path_.c_str());
     }
-    // Closing the lock file releases the lock, so the next launch is first.
-    close(lock_fd_);
+    // The connections close with their list, and the lock file after them
+    // (closing it releases the lock, so the next launch is first).
   }
 
   void listen_on(const fs::path& path) {
     const auto addr = socket_address(path);
     if (!addr) return;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return;
+    UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd) return;
     // Holding the lock means any socket file left here is stale.
     unlink(path.c_str());
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr) != 0 || listen(fd, 8) != 0) {
-      close(fd);
+    if (bind(fd.get(), reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr) != 0 ||
+        listen(fd.get(), 8) != 0)
       return;
-    }
     chmod(path.c_str(), 0600);
-    listen_fd_ = fd;
+    listen_fd_ = std::move(fd);
     socket_path_ = path;
     resume_accepting();
   }
@@ -153,8 +153,8 @@ class Receiver final : public SingleInstance {
   // when accept4() fails for want of descriptors: the listening socket stays
   // readable then, and watching it would only spin.
   void resume_accepting() {
-    if (listen_source_ == 0 && listen_fd_ >= 0) {
-      listen_source_ = g_unix_fd_add(listen_fd_, G_IO_IN, &Receiver::on_accept, this);
+    if (listen_source_ == 0 && listen_fd_) {
+      listen_source_ = g_unix_fd_add(listen_fd_.get(), G_IO_IN, &Receiver::on_accept, this);
     }
   }
   gboolean pause_accepting() {
@@ -170,20 +170,18 @@ class Receiver final : public SingleInstance {
 
   static gboolean on_accept(gint fd, GIOCondition, gpointer data) {
     auto* self = static_cast<Receiver*>(data);
-    const int client = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (client < 0) {
+    UniqueFd client(accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!client) {
       if (errno != EMFILE && errno != ENFILE && errno != ENOBUFS && errno != ENOMEM) return G_SOURCE_CONTINUE;
       if (self->pause_timer_ == 0) {
         self->pause_timer_ = g_timeout_add(kAcceptPauseMs, &Receiver::on_accept_pause_over, self);
       }
       return self->pause_accepting();
     }
-    if (!peer_is_same_user(client) || !write_all(client, self->greeting_)) {
-      close(client);
+    if (!peer_is_same_user(client.get()) || !write_all(client.get(), self->greeting_))
       return G_SOURCE_CONTINUE;
-    }
-    auto& c = self->connections_.emplace_back(Connection{self, client, 0, 0, {}});
-    c.source = g_unix_fd_add(client, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+    auto& c = self->connections_.emplace_back(Connection{self, std::move(client), 0, 0, {}});
+    c.source = g_unix_fd_add(c.fd.get(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
                              &Receiver::on_readable, &c);
     c.timer = g_timeout_add_seconds(kReceiveTimeoutSeconds, &Receiver::on_timeout, &c);
     if (self->connections_.size() >= kMaxConnections) return self->pause_accepting();
@@ -224,20 +222,19 @@ class Receiver final : public SingleInstance {
     return G_SOURCE_REMOVE;
   }
 
-  // Closes a connection; the source that calls this is removed by returning
-  // G_SOURCE_REMOVE, the other one here.
+  // Closes a connection (its entry owns the descriptor); the source that
+  // calls this is removed by returning G_SOURCE_REMOVE, the other one here.
   gboolean drop(Connection* c) {
     if (c->timer != 0) g_source_remove(c->timer);
-    close(c->fd);
     connections_.remove_if([c](const Connection& other) { return &other == c; });
     if (connections_.size() < kMaxConnections && pause_timer_ == 0) resume_accepting();
     return G_SOURCE_REMOVE;
   }
 
-  int lock_fd_;
+  UniqueFd lock_fd_;
   std::string greeting_;
   SecondLaunch callback_;
-  int listen_fd_ = -1;
+  UniqueFd listen_fd_;
   guint listen_source_ = 0;
   guint pause_timer_ = 0;
   fs::path socket_path_;
@@ -248,8 +245,9 @@ class Receiver final : public SingleInstance {
 bool hand_over(const fs::path& path, const std::string& greeting, const std::vector<std::string>& argv) {
   const auto addr = socket_address(path);
   if (!addr) return false;
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
+  const UniqueFd owned(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!owned) return false;
+  const int fd = owned.get();
   timeval timeout{kClientTimeoutSeconds, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
@@ -274,7 +272,6 @@ bool hand_over(const fs::path& path, const std::string& greeting, const std::vec
       delivered = write_all(fd, frame) && read(fd, &ack, 1) == 1;
     }
   }
-  close(fd);
   return delivered;
 }
 
@@ -288,14 +285,14 @@ InstanceClaim claim_single_instance(const std::string& identifier, const std::ve
   const fs::path socket_path = *dir / (identifier + "-siw");
   const std::string greeting = identifier + "-sic\n";
 
-  const int lock_fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (lock_fd < 0) return {InstanceRole::Independent, nullptr};
-  if (flock(lock_fd, LOCK_EX | LOCK_NB) == 0) {
-    auto receiver = std::make_unique<Receiver>(lock_fd, greeting, std::move(on_second_launch));
+  UniqueFd lock_fd(open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!lock_fd) return {InstanceRole::Independent, nullptr};
+  if (flock(lock_fd.get(), LOCK_EX | LOCK_NB) == 0) {
+    auto receiver = std::make_unique<Receiver>(std::move(lock_fd), greeting, std::move(on_second_launch));
     receiver->listen_on(socket_path);
     return {InstanceRole::First, std::move(receiver)};
   }
-  close(lock_fd);
+  lock_fd.reset();
   // Another instance holds the lock. If it has no receiver yet (still
   // starting, or hung), this launch runs as an independent instance.
   if (hand_over(socket_path, greeting, argv)) return {InstanceRole::HandedOver, nullptr};

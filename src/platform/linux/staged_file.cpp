@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "platform/linux/unique_fd.h"
 #include "platform/os_error.h"
 
 namespace corvane::platform {
@@ -15,11 +16,8 @@ Result<void> replace_file(const std::filesystem::path& from, const std::filesyst
   // new file is in place by now whatever this reports, so a folder that
   // cannot be flushed (some file systems refuse) does not fail the call.
   const std::filesystem::path folder = to.has_parent_path() ? to.parent_path() : ".";
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
+  const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd) ::fsync(fd.get());
   return {};
 }
 

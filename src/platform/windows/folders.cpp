@@ -5,20 +5,16 @@
 
 #include "core/build_config.h"
 #include "platform/folders.h"
+#include "platform/windows/co_string.h"
 #include "platform/windows/wide.h"
 
 namespace corvane::platform {
 
 Result<std::filesystem::path> app_data_folder() {
-  PWSTR folder = nullptr;
-  const HRESULT hr = SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder);
-  if (FAILED(hr) || !folder) {
-    CoTaskMemFree(folder);
-    return fail("unknown path");
-  }
-  std::filesystem::path path(folder);
-  CoTaskMemFree(folder);
-  return path / win::widen(build::kIdentifier);
+  win::CoString folder;
+  const HRESULT hr = SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, folder.put());
+  if (FAILED(hr) || !folder.get()) return fail("unknown path");
+  return std::filesystem::path(folder.get()) / win::widen(build::kIdentifier);
 }
 
 Result<std::filesystem::path> shared_auth_base() {

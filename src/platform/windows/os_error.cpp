@@ -22,7 +22,7 @@ std::string os_error_text(int code) {
   }
   if (buffer) LocalFree(buffer);
   if (message.empty()) message = "Unknown error";
-  return message + " (os error " + std::to_string(code) + ")";
+  return os_error_text(std::string_view(message), code);
 }
 
 std::string last_os_error_text() { return os_error_text(static_cast<int>(GetLastError())); }

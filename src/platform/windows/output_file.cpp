@@ -2,30 +2,38 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "platform/os_error.h"
+#include "platform/windows/handles.h"
 
 namespace corvane::platform {
-namespace {
 
-HANDLE as_handle(std::intptr_t value) { return reinterpret_cast<HANDLE>(value); }
+struct OutputFile::Open {
+  win::UniqueHandle file;
+};
 
-}  // namespace
+OutputFile::OutputFile(std::unique_ptr<Open> open) : open_(std::move(open)) {}
+OutputFile::OutputFile(OutputFile&&) noexcept = default;
+OutputFile& OutputFile::operator=(OutputFile&&) noexcept = default;
+OutputFile::~OutputFile() = default;
 
 // Files under the user's profile already carry the user's own permissions, so
 // both access kinds create the file with the folder's inherited security.
 Result<OutputFile> OutputFile::create(const std::filesystem::path& path, FileAccess, IfExists if_exists) {
   const DWORD disposition = if_exists == IfExists::Fail ? CREATE_NEW : CREATE_ALWAYS;
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return fail(last_os_error_text());
-  return OutputFile(reinterpret_cast<std::intptr_t>(file));
+  win::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.get() == INVALID_HANDLE_VALUE) return fail(last_os_error_text());
+  return OutputFile(std::make_unique<Open>(Open{std::move(file)}));
 }
 
 Result<OutputFile> OutputFile::continue_at(const std::filesystem::path& path, std::uint64_t offset) {
-  HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return fail(last_os_error_text());
-  OutputFile file(reinterpret_cast<std::intptr_t>(handle));
+  win::UniqueHandle owned(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (owned.get() == INVALID_HANDLE_VALUE) return fail(last_os_error_text());
+  const HANDLE handle = owned.get();
+  OutputFile file(std::make_unique<Open>(Open{std::move(owned)}));
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(handle, &size)) return fail(last_os_error_text());
   if (static_cast<std::uint64_t>(size.QuadPart) < offset)
@@ -37,36 +45,24 @@ Result<OutputFile> OutputFile::continue_at(const std::filesystem::path& path, st
   return file;
 }
 
-OutputFile::OutputFile(OutputFile&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
-
-OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
-  if (this != &other) {
-    if (handle_ != -1) CloseHandle(as_handle(handle_));
-    handle_ = other.handle_;
-    other.handle_ = -1;
-  }
-  return *this;
-}
-
-OutputFile::~OutputFile() {
-  if (handle_ != -1) CloseHandle(as_handle(handle_));
-}
-
 Result<void> OutputFile::write_all(std::span<const std::uint8_t> bytes) {
+  // A closed file is written to as a handle that is no longer open.
+  if (!open_) return fail(os_error_text(ERROR_INVALID_HANDLE));
+  const HANDLE file = open_->file.get();
   while (!bytes.empty()) {
     const DWORD piece = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
     DWORD written = 0;
-    if (!WriteFile(as_handle(handle_), bytes.data(), piece, &written, nullptr))
-      return fail(last_os_error_text());
+    if (!WriteFile(file, bytes.data(), piece, &written, nullptr)) return fail(last_os_error_text());
     bytes = bytes.subspan(written);
   }
   return {};
 }
 
 Result<void> OutputFile::close() {
-  if (handle_ == -1) return {};
-  const HANDLE file = as_handle(handle_);
-  handle_ = -1;
+  if (!open_) return {};
+  // Closed here, by hand, because CloseHandle's answer matters: it is the
+  // last word on whether the bytes were written.
+  const HANDLE file = std::exchange(open_, nullptr)->file.release();
   const bool flushed = FlushFileBuffers(file);
   const DWORD flush_error = flushed ? 0 : GetLastError();
   const bool closed = CloseHandle(file);

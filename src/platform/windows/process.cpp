@@ -4,29 +4,17 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
-#include "platform/os_error.h"
 #include "platform/process.h"
 #include "platform/windows/command_line.h"
+#include "platform/windows/create_process.h"
 #include "platform/windows/handles.h"
 #include "platform/windows/wide.h"
 
 namespace corvane::platform {
 namespace {
-
-// Starts a process; on success the caller may keep the process handle, the
-// thread handle is always closed. CreateProcessW may write into the command
-// line, hence the copy.
-Result<win::UniqueHandle> create_process(const std::wstring& program, std::wstring command_line, DWORD flags,
-                                         STARTUPINFOW& startup, bool inherit_handles) {
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, inherit_handles,
-                      flags | CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &startup, &info))
-    return fail(last_os_error_text());
-  CloseHandle(info.hThread);
-  return win::UniqueHandle(info.hProcess);
-}
 
 // Lower-cased for comparison: the file system does not tell letter cases apart.
 std::wstring lower(std::wstring text) {
@@ -47,11 +35,9 @@ std::wstring image_path(HANDLE process) {
 }  // namespace
 
 Result<void> start_detached(const std::filesystem::path& path) {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
   std::wstring line;
   win::append_argument(line, path.native());
-  TRY(create_process(path.native(), line, 0, startup, false));
+  TRY(win::create_process(path.native(), std::move(line)));
   return {};
 }
 
@@ -91,9 +77,7 @@ Result<void> start_shell_command(const std::string& command) {
   std::wstring line = L"cmd.exe /C \"";
   line += win::widen(command);
   line += L'"';
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  TRY(create_process(win::system_program(L"cmd.exe"), line, 0, startup, false));
+  TRY(win::create_process(win::system_program(L"cmd.exe"), std::move(line)));
   return {};
 }
 

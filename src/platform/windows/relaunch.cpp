@@ -4,6 +4,7 @@
 
 #include "platform/os_error.h"
 #include "platform/windows/command_line.h"
+#include "platform/windows/create_process.h"
 #include "platform/windows/wide.h"
 
 namespace corvane::platform {
@@ -16,15 +17,7 @@ Result<void> start_new_copy(const std::vector<std::string>& args) {
   program.resize(length);
   std::vector<std::wstring> all{program};
   for (std::size_t i = 1; i < args.size(); ++i) all.push_back(win::widen(args[i]));
-  std::wstring line = win::join_arguments(all);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                      nullptr, nullptr, &startup, &info))
-    return fail(last_os_error_text());
-  CloseHandle(info.hThread);
-  CloseHandle(info.hProcess);
+  TRY(win::create_process(program, win::join_arguments(all)));
   return {};
 }
 

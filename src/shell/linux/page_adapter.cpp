@@ -5,19 +5,13 @@
 
 #include "bridge/main_thread.h"
 #include "bridge/scripts.h"
+#include "platform/linux/glib_ptr.h"
 #include "shell/page_calls.h"
 #include "shell/page_files.h"
 #include "shell/page_origin.h"
 
 namespace corvane::shell {
 namespace {
-
-template <class T>
-struct GObjectUnref {
-  void operator()(T* p) const { g_object_unref(p); }
-};
-template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref<T>>;
 
 // The script world that holds the message handler "corvane". No script of
 // the page or of any frame runs in it, only the relay the host injects into
@@ -42,9 +36,8 @@ class PendingReply {
   }
 
   void send(const std::string& text) const {
-    JSCValue* result = jsc_value_new_string(js_, text.c_str());
-    webkit_script_message_reply_return_value(reply_, result);
-    g_object_unref(result);
+    const platform::GlibPtr<JSCValue> result(jsc_value_new_string(js_, text.c_str()));
+    webkit_script_message_reply_return_value(reply_, result.get());
   }
 
  private:
@@ -59,12 +52,11 @@ void answer(WebKitURISchemeRequest* request, gpointer data) {
   PageResponse response = answer_page_request(*table, uri != nullptr ? uri : "");
 
   auto* body = new std::string(std::move(response.body));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-  const auto length = static_cast<gint64>(g_bytes_get_size(bytes));
-  g_bytes_unref(bytes);
-  GObjectPtr<WebKitURISchemeResponse> reply(webkit_uri_scheme_response_new(stream.get(), length));
+  const platform::GlibPtr<GBytes> bytes(g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body));
+  platform::GlibPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+  const auto length = static_cast<gint64>(g_bytes_get_size(bytes.get()));
+  platform::GlibPtr<WebKitURISchemeResponse> reply(webkit_uri_scheme_response_new(stream.get(), length));
   webkit_uri_scheme_response_set_content_type(reply.get(), response.content_type.c_str());
   webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status),
                                         std::string(response.reason()).c_str());
@@ -113,9 +105,8 @@ void receive_message(bridge::Host& host, WebKitWebView* view, JSCValue* value,
   const char* shown = view != nullptr ? webkit_web_view_get_uri(view) : nullptr;
   // Anything but a string (an object posted by some other script) reaches
   // the front as an empty text, which the bridge answers as malformed.
-  gchar* raw = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
-  const std::string text = raw != nullptr ? raw : "";
-  g_free(raw);
+  const platform::GlibPtr<gchar> raw(jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr);
+  const std::string text = raw ? raw.get() : "";
 
   // The reply may come later, from a worker thread (via the main thread), or
   // never, when the page has gone meanwhile.

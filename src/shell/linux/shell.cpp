@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/build_config.h"
+#include "platform/linux/glib_ptr.h"
 #include "shell/linux/attention_hint.h"
 #include "shell/linux/off_screen_trim.h"
 #include "shell/linux/page_adapter.h"
@@ -130,10 +131,9 @@ Result<WebKitWebContext*> GtkShell::create_context() {
   TRY(make_private_folder(folders.cache));
   const std::string data = folders.data.string();
   const std::string cache = folders.cache.string();
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
-  g_object_unref(manager);
+  const platform::GlibPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager.get());
   register_page_scheme(context, options_.assets);
 
   if (options_.automation) {
@@ -183,23 +183,20 @@ void GtkShell::page_lost(WebKitWebProcessTerminationReason reason) {
 
 void GtkShell::set_icon() {
   if (options_.icon_rgba.size() != kIconSize * kIconSize * 4) return;
-  GBytes* bytes = g_bytes_new_static(options_.icon_rgba.data(), options_.icon_rgba.size());
-  GdkPixbuf* icon =
-      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, kIconSize, kIconSize, kIconSize * 4);
-  g_bytes_unref(bytes);
-  gtk_window_set_icon(GTK_WINDOW(window_), icon);
-  g_object_unref(icon);
+  const platform::GlibPtr<GBytes> bytes(
+      g_bytes_new_static(options_.icon_rgba.data(), options_.icon_rgba.size()));
+  const platform::GlibPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                                    kIconSize, kIconSize, kIconSize * 4));
+  gtk_window_set_icon(GTK_WINDOW(window_), icon.get());
 }
 
 Result<void> GtkShell::create_window() {
   const app::WindowSettings& cfg = options_.window;
-  WebKitWebContext* context = TRY(create_context());
-  WebKitUserContentManager* content = create_content_manager();
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                            "user-content-manager", content, "is-controlled-by-automation",
-                                            static_cast<gboolean>(options_.automation), nullptr));
-  g_object_unref(context);
-  g_object_unref(content);
+  const platform::GlibPtr<WebKitWebContext> context(TRY(create_context()));
+  const platform::GlibPtr<WebKitUserContentManager> content(create_content_manager());
+  GtkWidget* view = GTK_WIDGET(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager", content.get(),
+                   "is-controlled-by-automation", static_cast<gboolean>(options_.automation), nullptr));
   if (view == nullptr) return fail("the web view could not be created");
   view_ = WEBKIT_WEB_VIEW(view);
 

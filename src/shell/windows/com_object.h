@@ -11,6 +11,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/windows/co_string.h"
+
 namespace corvane::shell::win {
 
 // IUnknown for an object that implements one interface, `iid` being its
@@ -102,22 +104,8 @@ class ComPtr {
   T* raw_ = nullptr;
 };
 
-// Frees a string WebView2 handed out with CoTaskMemAlloc.
-class CoString {
- public:
-  CoString() = default;
-  CoString(const CoString&) = delete;
-  CoString& operator=(const CoString&) = delete;
-  ~CoString() { CoTaskMemFree(text_); }
-  LPWSTR* put() {
-    CoTaskMemFree(text_);
-    text_ = nullptr;
-    return &text_;
-  }
-  std::wstring_view view() const { return text_ ? std::wstring_view(text_) : std::wstring_view(); }
-
- private:
-  LPWSTR text_ = nullptr;
-};
+// WebView2's strings come with CoTaskMemAlloc; their owner lives down in the
+// platform layer, which needs it for known folders too.
+using platform::win::CoString;
 
 }  // namespace corvane::shell::win
