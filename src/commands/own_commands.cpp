@@ -110,7 +110,7 @@ Result<std::string> take_turn(const DownloadArgs& a, Downloads& d, LedgerEvents&
 Result<std::string> queued_download(const DownloadArgs& a, Downloads& d, LedgerEvents& reporting) {
   TRY(check_path_component("slug", a.slug));
   TRY(check_path_component("fileName", a.file_name));
-  // cancel_download reaches the call through this while it waits and while it runs.
+  // pause_download and cancel_download reach the call through this while it waits and while it runs.
   auto registration = d.controls.start(a.slug);
   auto place = TRY(d.queue.join(a.slug, reporting));
   Result<std::string> reply;
@@ -155,6 +155,15 @@ Result<Json> run_download(const Json& args, std::string_view cmd, Downloads& d) 
   return to_reply(reply);
 }
 
+// Pause (`keep`) or cancel: flips the app's stop switch, then wakes a call
+// waiting in line or on its pace, so that it sees the switch now.
+Result<Json> stop_download(Downloads& d, const std::string& slug, bool keep) {
+  const auto asked = cancel_download(d.controls, slug, keep);
+  d.queue.wake();
+  d.limit.wake();
+  return to_reply(asked);
+}
+
 Result<Json> run_uninstall(const Json& args, std::string_view cmd) {
   const auto slug = TRY(string_arg(args, cmd, "slug"));
   const auto name = TRY(optional_string_arg(args, cmd, "name"));
@@ -171,17 +180,16 @@ CommandTable own_commands(std::shared_ptr<EventSink> events) {
        [downloads](const Json& args, std::string_view cmd) -> Result<Json> {
          return run_download(args, cmd, *downloads);
        }},
-      // Pause (keep: true) or cancel the app's waiting or running download;
-      // see download_stop.h.
+      // Pause the app's waiting or running download, keeping what it
+      // received for a later resume, or cancel it and drop that too; see
+      // download_stop.h.
+      {"pause_download", RunsOn::caller,
+       [downloads](const Json& args, std::string_view cmd) -> Result<Json> {
+         return stop_download(*downloads, TRY(string_arg(args, cmd, "slug")), true);
+       }},
       {"cancel_download", RunsOn::caller,
        [downloads](const Json& args, std::string_view cmd) -> Result<Json> {
-         const auto slug = TRY(string_arg(args, cmd, "slug"));
-         const auto keep = TRY(bool_arg(args, cmd, "keep"));
-         const auto asked = cancel_download(downloads->controls, slug, keep);
-         // A call waiting in line or on its pace sees its switch now.
-         downloads->queue.wake();
-         downloads->limit.wake();
-         return to_reply(asked);
+         return stop_download(*downloads, TRY(string_arg(args, cmd, "slug")), false);
        }},
       // What an unfinished download of the app kept, for its card's Resume.
       {"partial_download", RunsOn::caller,

@@ -94,11 +94,15 @@ export type DownloadState =
 
 export const downloadState = (slug: string) => invoke<DownloadState | null>('download_state', { slug });
 
-// Ends the app's running or queued download: `keep` keeps what was received
-// so that a later install resumes (a pause), otherwise it is removed (a
-// cancel), also when nothing runs. True when a download was asked to stop; it
-// then fails with "Download paused" or "Download cancelled".
-export const cancelDownload = (slug: string, keep: boolean) => invoke<boolean>('cancel_download', { slug, keep });
+// Pauses the app's running or queued download: what it received is kept so
+// that a later install resumes. True when a download was asked to stop; it
+// then fails with "Download paused".
+export const pauseDownload = (slug: string) => invoke<boolean>('pause_download', { slug });
+
+// Cancels the app's running or queued download and removes what it and
+// earlier downloads of the app kept, also when nothing runs. True when a
+// download was asked to stop; it then fails with "Download cancelled".
+export const cancelDownload = (slug: string) => invoke<boolean>('cancel_download', { slug });
 
 // What an earlier, unfinished download of the app left to resume from, also
 // across launcher restarts; null when nothing is kept.
