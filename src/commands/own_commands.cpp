@@ -5,8 +5,10 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "commands/args.h"
+#include "commands/bridge_names.h"
 #include "commands/disk_space_check.h"
 #include "commands/download.h"
 #include "commands/download_ledger.h"
@@ -176,52 +178,52 @@ CommandTable own_commands(std::shared_ptr<EventSink> events) {
   auto downloads = std::make_shared<Downloads>();
   downloads->events = std::move(events);
   return {
-      {"download_and_run", RunsOn::worker,
+      {std::string(kDownloadAndRunCommand), RunsOn::worker,
        [downloads](const Json& args, std::string_view cmd) -> Result<Json> {
          return run_download(args, cmd, *downloads);
        }},
       // Pause the app's waiting or running download, keeping what it
       // received for a later resume, or cancel it and drop that too; see
       // download_stop.h.
-      {"pause_download", RunsOn::caller,
+      {std::string(kPauseDownloadCommand), RunsOn::caller,
        [downloads](const Json& args, std::string_view cmd) -> Result<Json> {
          return stop_download(*downloads, TRY(string_arg(args, cmd, "slug")), true);
        }},
-      {"cancel_download", RunsOn::caller,
+      {std::string(kCancelDownloadCommand), RunsOn::caller,
        [downloads](const Json& args, std::string_view cmd) -> Result<Json> {
          return stop_download(*downloads, TRY(string_arg(args, cmd, "slug")), false);
        }},
       // What an unfinished download of the app kept, for its card's Resume.
-      {"partial_download", RunsOn::caller,
+      {std::string(kPartialDownloadCommand), RunsOn::caller,
        [](const Json& args, std::string_view cmd) -> Result<Json> {
          return partial_download(TRY(string_arg(args, cmd, "slug")));
        }},
       // How the slug's latest download stands, for a page that was reloaded
       // while it waited or ran (see DownloadLedger).
-      {"download_state", RunsOn::caller,
+      {std::string(kDownloadStateCommand), RunsOn::caller,
        [downloads](const Json& args, std::string_view cmd) -> Result<Json> {
          return downloads->ledger.state(TRY(string_arg(args, cmd, "slug")));
        }},
       // The user's speed limit in bytes per second, 0 for none; it applies
       // at once to the running download and to every later one (speed_limit.h).
-      {"set_download_limit", RunsOn::caller,
+      {std::string(kSetDownloadLimitCommand), RunsOn::caller,
        [downloads](const Json& args, std::string_view cmd) -> Result<Json> {
          downloads->limit.set(TRY(u64_arg(args, cmd, "bytesPerSecond")));
          return Json(nullptr);
        }},
-      {"uninstall_app", RunsOn::worker, run_uninstall},
-      {"run_file", RunsOn::caller,
+      {std::string(kUninstallAppCommand), RunsOn::worker, run_uninstall},
+      {std::string(kRunFileCommand), RunsOn::caller,
        [](const Json& args, std::string_view cmd) -> Result<Json> {
          return to_reply(run_file(TRY(string_arg(args, cmd, "path"))));
        }},
-      {"save_shared_auth", RunsOn::caller,
+      {std::string(kSaveSharedAuthCommand), RunsOn::caller,
        [](const Json& args, std::string_view cmd) -> Result<Json> {
          return to_reply(save_shared_auth(TRY(string_arg(args, cmd, "token"))));
        }},
-      {"clear_shared_auth", RunsOn::caller,
+      {std::string(kClearSharedAuthCommand), RunsOn::caller,
        [](const Json&, std::string_view) { return to_reply(clear_shared_auth()); }},
       // Whether an installed app's file is still the release's, for Verify.
-      {"verify_app", RunsOn::worker,
+      {std::string(kVerifyAppCommand), RunsOn::worker,
        [](const Json& args, std::string_view cmd) -> Result<Json> {
          const auto slug = TRY(string_arg(args, cmd, "slug"));
          const auto file_name = TRY(string_arg(args, cmd, "fileName"));
@@ -229,7 +231,7 @@ CommandTable own_commands(std::shared_ptr<EventSink> events) {
          return verify_reply(TRY(verify_app(slug, file_name, sha256)));
        }},
       // The size, the need and the free space before an install.
-      {"check_disk_space", RunsOn::worker,
+      {std::string(kCheckDiskSpaceCommand), RunsOn::worker,
        [](const Json& args, std::string_view cmd) -> Result<Json> {
          const auto a = TRY(download_args(args, cmd));
          return disk_space_reply(TRY(check_disk_space(a)));
