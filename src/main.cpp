@@ -85,7 +85,8 @@ class Launcher {
   // Runs on the main thread for each later launch. The current directory it
   // sent is not used.
   void on_second_launch(const std::vector<std::string>& args) {
-    if (auto urls = deep_links_->apply(args); urls && host_) host_->emit(commands::kUrlReceivedEvent, Json(*urls));
+    if (auto urls = deep_links_->apply(args); urls && host_)
+      host_->emit(commands::kUrlReceivedEvent, Json(*urls));
     if (shell_) shell_->focus();
   }
 

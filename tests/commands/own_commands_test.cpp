@@ -40,8 +40,7 @@ TEST(OwnCommands, MatchWholeNamesCaseSensitively) {
   }
   for (std::string_view name : {"download_and_run", "run_file", "uninstall_app", "save_shared_auth",
                                 "clear_shared_auth", "download_state", "pause_download", "cancel_download",
-                                "partial_download",
-                                "set_download_limit", "verify_app", "check_disk_space"}) {
+                                "partial_download", "set_download_limit", "verify_app", "check_disk_space"}) {
     EXPECT_NE(find_command(table, name), nullptr) << name;
   }
 }

@@ -64,7 +64,8 @@ PageAdapter::PageAdapter(std::shared_ptr<bridge::Host> host, const app::assets::
 std::wstring PageAdapter::document_script() {
   const std::string origin(page_origin());
   return widen("if (location.origin === \"" + origin + "\" && window.top === window) {\n" +
-               bridge::shim_script(bridge::webview2_transport()) + std::string(bridge::link_click_script()) + "}\n");
+               bridge::shim_script(bridge::webview2_transport()) + std::string(bridge::link_click_script()) +
+               "}\n");
 }
 
 bool PageAdapter::own_page_shown() {
