@@ -14,6 +14,7 @@
 #include "app/url_rule.h"
 #include "bridge/host.h"
 #include "bridge/main_thread.h"
+#include "commands/bridge_names.h"
 #include "core/build_config.h"
 #include "core/workers.h"
 #include "platform/opener.h"
@@ -26,7 +27,6 @@ namespace corvane {
 namespace {
 
 constexpr std::string_view kAutomationFlag = "--automation";
-constexpr std::string_view kUrlReceivedEvent = "url-received";
 
 // Test builds accept a WebDriver session when started with --automation. The
 // flag is taken out of the argument list so the command-line URL rule still
@@ -85,7 +85,8 @@ class Launcher {
   // Runs on the main thread for each later launch. The current directory it
   // sent is not used.
   void on_second_launch(const std::vector<std::string>& args) {
-    if (auto urls = deep_links_->apply(args); urls && host_) host_->emit(kUrlReceivedEvent, Json(*urls));
+    if (auto urls = deep_links_->apply(args); urls && host_)
+      host_->emit(commands::kUrlReceivedEvent, Json(*urls));
     if (shell_) shell_->focus();
   }
 

@@ -19,6 +19,10 @@ std::string page_relay_transport() {
   return "(() => {\n" + std::string(page_scripts::kWorldRelay) + "\nreturn pageRelayTransport();\n})()";
 }
 
+std::string webview2_transport() {
+  return "(() => {\n" + std::string(page_scripts::kWebView2Transport) + "\nreturn webView2Transport();\n})()";
+}
+
 std::string host_relay_script() {
   return "(() => {\n" + std::string(page_scripts::kWorldRelay) + "\ninstallHostRelay();\n})();\n";
 }

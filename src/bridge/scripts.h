@@ -25,4 +25,9 @@ std::string link_click_script();
 std::string page_relay_transport();
 std::string host_relay_script();
 
+// The Windows web view's transport expression for shim_script(): calls posted
+// through window.chrome.webview, replies taken from its messages by call id
+// (ui/src/bridge/webView2Transport.js).
+std::string webview2_transport();
+
 }  // namespace corvane::bridge

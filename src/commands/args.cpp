@@ -71,13 +71,6 @@ Result<std::uint64_t> u64_arg(const Json& args, std::string_view command, std::s
   return value->get<std::uint64_t>();
 }
 
-Result<bool> bool_arg(const Json& args, std::string_view command, std::string_view key) {
-  const Json* value = find_key(args, key);
-  if (value == nullptr) return fail(missing_key(command, key));
-  if (!value->is_boolean()) return fail(invalid_args(command, key, type_mismatch(*value, "a boolean")));
-  return value->get<bool>();
-}
-
 Result<std::optional<std::string>> optional_string_arg(const Json& args, std::string_view command,
                                                        std::string_view key) {
   const Json* value = find_key(args, key);

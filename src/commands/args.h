@@ -26,9 +26,6 @@ Result<std::optional<std::string>> optional_string_arg(const Json& args, std::st
 // string_arg, with "expected u64".
 Result<std::uint64_t> u64_arg(const Json& args, std::string_view command, std::string_view key);
 
-// A required true or false; fails like string_arg, with "expected a boolean".
-Result<bool> bool_arg(const Json& args, std::string_view command, std::string_view key);
-
 // The JSON decoder's description of a value of the wrong type, e.g.
 // "invalid type: integer `5`, expected a string".
 std::string type_mismatch(const Json& value, std::string_view expected);

@@ -7,18 +7,20 @@
 #include <string>
 #include <string_view>
 
+#include "commands/bridge_names.h"
 #include "core/json.h"
 
 namespace corvane::commands {
 
-// The events of download_and_run; docs/commands.md has their payloads.
-inline constexpr std::string_view kDownloadProgressEvent = "download-progress";
-// {slug, attempt, tries, seconds}: the network cut the transfer, another try follows.
-inline constexpr std::string_view kDownloadReconnectingEvent = "download-reconnecting";
-// {slug, position}: the call waits for another download, `position` counting from 1.
-inline constexpr std::string_view kDownloadQueuedEvent = "download-queued";
-// {slug, outcome, path?, error?}: once per call, just before its reply.
-inline constexpr std::string_view kDownloadEndedEvent = "download-ended";
+// The events of download_and_run, named in ui/src/bridge/names.json (which
+// bridge_names.h is made from); docs/commands.md has their payloads:
+// - kDownloadProgressEvent: {slug, pct, downloaded, total}, DownloadProgress below;
+// - kDownloadReconnectingEvent: {slug, attempt, tries, seconds}: the network
+//   cut the transfer, another try follows;
+// - kDownloadQueuedEvent: {slug, position}: the call waits for another
+//   download, `position` counting from 1;
+// - kDownloadEndedEvent: {slug, outcome, path?, error?}: once per call, just
+//   before its reply.
 // The outcomes download-ended names (and download_state's ended states).
 inline constexpr std::string_view kOutcomeDone = "done";
 inline constexpr std::string_view kOutcomeFailed = "failed";

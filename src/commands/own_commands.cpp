@@ -5,8 +5,10 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "commands/args.h"
+#include "commands/bridge_names.h"
 #include "commands/disk_space_check.h"
 #include "commands/download.h"
 #include "commands/download_ledger.h"
@@ -110,7 +112,7 @@ Result<std::string> take_turn(const DownloadArgs& a, Downloads& d, LedgerEvents&
 Result<std::string> queued_download(const DownloadArgs& a, Downloads& d, LedgerEvents& reporting) {
   TRY(check_path_component("slug", a.slug));
   TRY(check_path_component("fileName", a.file_name));
-  // cancel_download reaches the call through this while it waits and while it runs.
+  // pause_download and cancel_download reach the call through this while it waits and while it runs.
   auto registration = d.controls.start(a.slug);
   auto place = TRY(d.queue.join(a.slug, reporting));
   Result<std::string> reply;
@@ -155,6 +157,15 @@ Result<Json> run_download(const Json& args, std::string_view cmd, Downloads& d) 
   return to_reply(reply);
 }
 
+// Pause (`keep`) or cancel: flips the app's stop switch, then wakes a call
+// waiting in line or on its pace, so that it sees the switch now.
+Result<Json> stop_download(Downloads& d, const std::string& slug, bool keep) {
+  const auto asked = cancel_download(d.controls, slug, keep);
+  d.queue.wake();
+  d.limit.wake();
+  return to_reply(asked);
+}
+
 Result<Json> run_uninstall(const Json& args, std::string_view cmd) {
   const auto slug = TRY(string_arg(args, cmd, "slug"));
   const auto name = TRY(optional_string_arg(args, cmd, "name"));
@@ -167,54 +178,53 @@ CommandTable own_commands(std::shared_ptr<EventSink> events) {
   auto downloads = std::make_shared<Downloads>();
   downloads->events = std::move(events);
   return {
-      {"download_and_run", RunsOn::worker,
+      {std::string(kDownloadAndRunCommand), RunsOn::worker,
        [downloads](const Json& args, std::string_view cmd) -> Result<Json> {
          return run_download(args, cmd, *downloads);
        }},
-      // Pause (keep: true) or cancel the app's waiting or running download;
-      // see download_stop.h.
-      // On a worker: without `keep`, what earlier downloads kept is removed.
-      {"cancel_download", RunsOn::worker,
+      // Pause the app's waiting or running download, keeping what it
+      // received for a later resume; see download_stop.h.
+      {std::string(kPauseDownloadCommand), RunsOn::caller,
        [downloads](const Json& args, std::string_view cmd) -> Result<Json> {
-         const auto slug = TRY(string_arg(args, cmd, "slug"));
-         const auto keep = TRY(bool_arg(args, cmd, "keep"));
-         const auto asked = cancel_download(downloads->controls, slug, keep);
-         // A call waiting in line or on its pace sees its switch now.
-         downloads->queue.wake();
-         downloads->limit.wake();
-         return to_reply(asked);
+         return stop_download(*downloads, TRY(string_arg(args, cmd, "slug")), true);
+       }},
+      // Cancel it and drop what it kept too: on a worker, since what earlier
+      // downloads kept is removed from the disk.
+      {std::string(kCancelDownloadCommand), RunsOn::worker,
+       [downloads](const Json& args, std::string_view cmd) -> Result<Json> {
+         return stop_download(*downloads, TRY(string_arg(args, cmd, "slug")), false);
        }},
       // What an unfinished download of the app kept, for its card's Resume.
-      {"partial_download", RunsOn::caller,
+      {std::string(kPartialDownloadCommand), RunsOn::caller,
        [](const Json& args, std::string_view cmd) -> Result<Json> {
          return partial_download(TRY(string_arg(args, cmd, "slug")));
        }},
       // How the slug's latest download stands, for a page that was reloaded
       // while it waited or ran (see DownloadLedger).
-      {"download_state", RunsOn::caller,
+      {std::string(kDownloadStateCommand), RunsOn::caller,
        [downloads](const Json& args, std::string_view cmd) -> Result<Json> {
          return downloads->ledger.state(TRY(string_arg(args, cmd, "slug")));
        }},
       // The user's speed limit in bytes per second, 0 for none; it applies
       // at once to the running download and to every later one (speed_limit.h).
-      {"set_download_limit", RunsOn::caller,
+      {std::string(kSetDownloadLimitCommand), RunsOn::caller,
        [downloads](const Json& args, std::string_view cmd) -> Result<Json> {
          downloads->limit.set(TRY(u64_arg(args, cmd, "bytesPerSecond")));
          return Json(nullptr);
        }},
-      {"uninstall_app", RunsOn::worker, run_uninstall},
-      {"run_file", RunsOn::caller,
+      {std::string(kUninstallAppCommand), RunsOn::worker, run_uninstall},
+      {std::string(kRunFileCommand), RunsOn::caller,
        [](const Json& args, std::string_view cmd) -> Result<Json> {
          return to_reply(run_file(TRY(string_arg(args, cmd, "path"))));
        }},
-      {"save_shared_auth", RunsOn::caller,
+      {std::string(kSaveSharedAuthCommand), RunsOn::caller,
        [](const Json& args, std::string_view cmd) -> Result<Json> {
          return to_reply(save_shared_auth(TRY(string_arg(args, cmd, "token"))));
        }},
-      {"clear_shared_auth", RunsOn::caller,
+      {std::string(kClearSharedAuthCommand), RunsOn::caller,
        [](const Json&, std::string_view) { return to_reply(clear_shared_auth()); }},
       // Whether an installed app's file is still the release's, for Verify.
-      {"verify_app", RunsOn::worker,
+      {std::string(kVerifyAppCommand), RunsOn::worker,
        [](const Json& args, std::string_view cmd) -> Result<Json> {
          const auto slug = TRY(string_arg(args, cmd, "slug"));
          const auto file_name = TRY(string_arg(args, cmd, "fileName"));
@@ -222,7 +232,7 @@ CommandTable own_commands(std::shared_ptr<EventSink> events) {
          return verify_reply(TRY(verify_app(slug, file_name, sha256)));
        }},
       // The size, the need and the free space before an install.
-      {"check_disk_space", RunsOn::worker,
+      {std::string(kCheckDiskSpaceCommand), RunsOn::worker,
        [](const Json& args, std::string_view cmd) -> Result<Json> {
          const auto a = TRY(download_args(args, cmd));
          return disk_space_reply(TRY(check_disk_space(a)));

@@ -2,7 +2,7 @@
 // The launcher's own commands as entries of the command table: their names,
 // argument decoding and where each body runs. Besides download_and_run,
 // run_file, uninstall_app and the shared sign-in pair, the page steers
-// downloads through cancel_download, partial_download, download_state (how a
+// downloads through pause_download, cancel_download, partial_download, download_state (how a
 // download stands, for a reloaded page) and set_download_limit; see
 // docs/commands.md.
 #include <memory>

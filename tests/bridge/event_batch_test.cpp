@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "delivery_script.h"
+#include "event_runs_fixture.h"
 
 namespace corvane::bridge {
 namespace {
@@ -109,14 +110,32 @@ TEST(EventBatch, ProgressRunsExpandToTheEventsPayloadsInOrder) {
   const std::string script = batch.take_script();
   EXPECT_EQ(delivered(script), Json::parse(to_json_text(expected)));
   EXPECT_EQ(script.find('\n'), std::string::npos) << "one line, whatever the slugs held";
+}
 
-  // One download's run: the slug and the keys once, the numbers as columns,
-  // a number that does not change as one value.
-  for (std::uint64_t i = 1; i <= 3; ++i) batch.add_progress({"quill", 7, 16384 * i, 1 << 20});
-  EXPECT_EQ(batch.take_script(), std::string(kDeliveryHead) +
-                                     R"([["download-progress",3,["slug","pct","downloaded","total"],)"
-                                     R"(["quill",7,[16384,32768,49152],1048576]]])" +
-                                     std::string(kDeliveryTail));
+// The golden file the page's shim test reads too: each case's events, queued
+// as the host queues them, make exactly the delivery the file holds, which
+// the shim turns back into the events.
+TEST(EventBatch, WritesTheGoldenFilesDeliveries) {
+  const Json golden = Json::parse(kEventRunsFixture);
+  ASSERT_FALSE(golden.at("cases").empty());
+  for (const Json& c : golden.at("cases")) {
+    EventBatch batch;
+    for (const Json& e : c.at("events")) {
+      if (!e.contains("progress")) {
+        batch.add(e.at("event").get<std::string>(), e.at("payload"));
+        continue;
+      }
+      const Json& p = e["progress"];
+      const auto slug = p.at("slug").get<std::string>();
+      batch.add_progress({.slug = slug,
+                          .pct = p.at("pct").get<std::uint32_t>(),
+                          .downloaded = p.at("downloaded").get<std::uint64_t>(),
+                          .total = p.at("total").get<std::uint64_t>()});
+    }
+    EXPECT_EQ(batch.take_script(),
+              std::string(kDeliveryHead) + to_json_text(c.at("delivered")) + std::string(kDeliveryTail))
+        << c.at("name").get<std::string>();
+  }
 }
 
 TEST(EventBatch, EventsFromSeveralThreadsAreEachDeliveredOnceInTheirThreadsOrder) {

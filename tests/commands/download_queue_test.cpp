@@ -161,8 +161,7 @@ TEST(DownloadQueue, OneRunsAtATimeInCallOrderAndNoEndStopsTheRest) {
   EXPECT_EQ(commands.state("gamma"), (Json{{"state", "queued"}, {"position", 2}}));
 
   // A paused call leaves the line; the one behind moves up.
-  EXPECT_EQ(commands.now("cancel_download", Json{{"slug", "beta"}, {"keep", true}}),
-            Result<Json>(Json(true)));
+  EXPECT_EQ(commands.now("pause_download", Json{{"slug", "beta"}}), Result<Json>(Json(true)));
   const auto paused = settled(beta);
   EXPECT_EQ(paused.value, Result<Json>(fail("Download paused")));
   ASSERT_TRUE(emitted(sink, "download-queued", Json{{"slug", "gamma"}, {"position", 1}}));

@@ -39,8 +39,8 @@ TEST(OwnCommands, MatchWholeNamesCaseSensitively) {
     EXPECT_EQ(find_command(table, name), nullptr) << "'" << name << "'";
   }
   for (std::string_view name : {"download_and_run", "run_file", "uninstall_app", "save_shared_auth",
-                                "clear_shared_auth", "download_state", "cancel_download", "partial_download",
-                                "set_download_limit", "verify_app", "check_disk_space"}) {
+                                "clear_shared_auth", "download_state", "pause_download", "cancel_download",
+                                "partial_download", "set_download_limit", "verify_app", "check_disk_space"}) {
     EXPECT_NE(find_command(table, name), nullptr) << name;
   }
 }
@@ -65,8 +65,8 @@ TEST(OwnCommands, DecodingErrorsAreTheReplyAndStopTheCall) {
        "slug"},
       {"uninstall_app", R"({"slug":"x","name":5})",
        "invalid args `name` for command `uninstall_app`: invalid type: integer `5`, expected a string"},
-      {"cancel_download", R"({"slug":"x","keep":"yes"})",
-       "invalid args `keep` for command `cancel_download`: invalid type: string \"yes\", expected a boolean"},
+      {"pause_download", R"({"slug":true})",
+       "invalid args `slug` for command `pause_download`: invalid type: boolean `true`, expected a string"},
       {"partial_download", "{}",
        "invalid args `slug` for command `partial_download`: command partial_download missing required key "
        "slug"},
@@ -231,7 +231,7 @@ TEST(OwnCommands, PauseKeepsWhatArrivedForTheCardAndCancelRemovesIt) {
               [promise](Result<Json> r) { promise->set_value(std::move(r)); });
   auto paused = promise->get_future();
   ASSERT_TRUE(sink.wait_for(1));
-  EXPECT_EQ(run("cancel_download", Json{{"slug", "notes"}, {"keep", true}}), Result<Json>(Json(true)));
+  EXPECT_EQ(run("pause_download", Json{{"slug", "notes"}}), Result<Json>(Json(true)));
   ASSERT_EQ(paused.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_EQ(paused.get(), Result<Json>(fail("Download paused")));
   never.open();
@@ -240,9 +240,9 @@ TEST(OwnCommands, PauseKeepsWhatArrivedForTheCardAndCancelRemovesIt) {
             Result<Json>(Json{{"pct", 50}, {"downloaded", 500}, {"total", 1000}}));
   EXPECT_EQ(run("partial_download", Json{{"slug", "paint"}}), Result<Json>(Json(nullptr)));
   // Nothing runs any more; the kept bytes go all the same.
-  EXPECT_EQ(run("cancel_download", Json{{"slug", "notes"}, {"keep", false}}), Result<Json>(Json(false)));
+  EXPECT_EQ(run("cancel_download", Json{{"slug", "notes"}}), Result<Json>(Json(false)));
   EXPECT_EQ(run("partial_download", Json{{"slug", "notes"}}), Result<Json>(Json(nullptr)));
-  EXPECT_FALSE(run("cancel_download", Json{{"slug", "../x"}, {"keep", false}}));
+  EXPECT_FALSE(run("cancel_download", Json{{"slug", "../x"}}));
 }
 
 }  // namespace

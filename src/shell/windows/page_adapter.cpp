@@ -19,32 +19,9 @@ namespace {
 using platform::win::narrow;
 using platform::win::widen;
 
-// The web view's part of the bridge: calls go out with window.chrome.webview
-// .postMessage as "<id>:<text>", replies come back as {"id", "reply"}
-// messages. Ids carry a random prefix per document, so a late reply to a page
-// that has since been reloaded never answers a call of the new one.
-constexpr std::string_view kTransport = R"JS((() => {
-  const view = window.chrome && window.chrome.webview;
-  if (!view) return null;
-  const page = Array.from(crypto.getRandomValues(new Uint32Array(2)), (n) => n.toString(36)).join("");
-  const pending = new Map();
-  let next = 1;
-  view.addEventListener("message", (e) => {
-    const m = e.data;
-    if (!m || typeof m.id !== "string" || typeof m.reply !== "string") return;
-    const resolve = pending.get(m.id);
-    if (!resolve) return;
-    pending.delete(m.id);
-    resolve(m.reply);
-  });
-  return (text) =>
-    new Promise((resolve) => {
-      const id = page + "." + next++;
-      pending.set(id, resolve);
-      view.postMessage(id + ":" + text);
-    });
-})())JS";
-
+// Calls come as "<id>:<text>" from the page's transport
+// (ui/src/bridge/webView2Transport.js), which makes ids of a random prefix
+// per document, a dot and a counter; nothing else is taken as an id.
 constexpr std::size_t kMaxIdLength = 64;
 
 bool valid_id(std::wstring_view id) {
@@ -87,7 +64,8 @@ PageAdapter::PageAdapter(std::shared_ptr<bridge::Host> host, const app::assets::
 std::wstring PageAdapter::document_script() {
   const std::string origin(page_origin());
   return widen("if (location.origin === \"" + origin + "\" && window.top === window) {\n" +
-               bridge::shim_script(kTransport) + std::string(bridge::link_click_script()) + "}\n");
+               bridge::shim_script(bridge::webview2_transport()) + std::string(bridge::link_click_script()) +
+               "}\n");
 }
 
 bool PageAdapter::own_page_shown() {

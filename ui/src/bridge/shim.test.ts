@@ -3,6 +3,7 @@
 // the host's runs reaching every listener in order.
 import { describe, expect, it } from 'vitest';
 
+import golden from './fixtures/event-runs.json';
 import shimSource from './shim.js?raw';
 import type { EventRun, HostBridge, Transport } from './types';
 
@@ -33,12 +34,13 @@ function install(answer?: (cmd: string, args: Record<string, unknown>) => unknow
   return { bridge: page.__CORVANE__ as HostBridge, calls };
 }
 
-const progress: EventRun = [
-  'download-progress',
-  3,
-  ['slug', 'pct', 'downloaded', 'total'],
-  ['quill', 7, [16384, 32768, 49152], 1048576],
-];
+// The golden file the host's EventBatch test reads too: events, and the
+// delivery the host makes of them.
+type GoldenEvent = { progress: Record<string, unknown> } | { event: string; payload: unknown };
+const cases = golden.cases as { name: string; events: GoldenEvent[]; delivered: EventRun[] }[];
+const asEmitted = (e: GoldenEvent): [string, unknown] =>
+  'progress' in e ? ['download-progress', e.progress] : [e.event, e.payload];
+const progress = cases[0]!.delivered[0]!;
 
 describe('the host bridge shim', () => {
   it('answers calls with the reply value or rejects with a plain text', async () => {
@@ -59,32 +61,22 @@ describe('the host bridge shim', () => {
     await expect(install(undefined, null).bridge.invoke('app.version')).rejects.toBe('host bridge unavailable');
   });
 
-  it('expands each run into one payload per event, in order, for every listener', async () => {
+  it.each(cases)('turns each delivery of the golden file back into its events: $name', async ({ events, delivered }) => {
     const { bridge } = install();
-    const first: unknown[] = [];
-    const second: unknown[] = [];
-    const urls: unknown[] = [];
-    await bridge.listen('download-progress', (p) => first.push(p));
-    await bridge.listen('download-progress', (p) => second.push(p));
-    await bridge.listen('url-received', (p) => urls.push(p));
+    // Two listeners per event, each noting what it got in one shared order.
+    const first: [string, unknown][] = [];
+    const second: [string, unknown][] = [];
+    for (const name of new Set(events.map((e) => asEmitted(e)[0]))) {
+      await bridge.listen(name, (p) => first.push([name, p]));
+      await bridge.listen(name, (p) => second.push([name, p]));
+    }
+    bridge.__deliver([...delivered, ['nobody-listens', [{}]]]);
 
-    bridge.__deliver([
-      progress,
-      ['url-received', [['corvane://a'], ['corvane://b']]],
-      ['download-progress', 1, ['slug', 'pct', 'downloaded', 'total'], ['other', 100, 5, 5]],
-      ['nobody-listens', [{}]],
-    ]);
-
-    expect(first).toEqual([
-      { slug: 'quill', pct: 7, downloaded: 16384, total: 1048576 },
-      { slug: 'quill', pct: 7, downloaded: 32768, total: 1048576 },
-      { slug: 'quill', pct: 7, downloaded: 49152, total: 1048576 },
-      { slug: 'other', pct: 100, downloaded: 5, total: 5 },
-    ]);
-    expect(Object.keys(first[0] as object)).toEqual(['slug', 'pct', 'downloaded', 'total']);
-    expect(second).toEqual(first);
-    expect(second[1]).toBe(first[1]);
-    expect(urls).toEqual([['corvane://a'], ['corvane://b']]);
+    // Field for field and key for key, as the host emitted them.
+    expect(JSON.stringify(first)).toBe(JSON.stringify(events.map(asEmitted)));
+    // Every listener gets the one payload object.
+    expect(second).toHaveLength(first.length);
+    second.forEach(([, payload], i) => expect(payload).toBe(first[i]![1]));
   });
 
   it('stops a listener that unsubscribes within a delivery, and a throwing listener stops no other', async () => {

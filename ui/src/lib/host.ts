@@ -2,6 +2,7 @@
 // window.__CORVANE__ (src/bridge/shim.js) before the page's scripts; in a plain
 // browser (development server, page tests) a stand-in host defines the same
 // object (test/standinHost.ts). Its type is src/bridge/types.d.ts.
+import names from '../bridge/names.json';
 import type { CorvaneBridge } from '../bridge/types';
 
 export type { CorvaneBridge };
@@ -30,6 +31,9 @@ export function listen<T>(event: string, handler: (payload: T) => void): Promise
 }
 
 // ---- the launcher's own commands ----
+// Their names and those of their events are the host's too: both read them
+// from bridge/names.json.
+const { commands, events } = names;
 
 export interface DownloadProgress {
   slug: string;
@@ -38,9 +42,9 @@ export interface DownloadProgress {
   total: number;
 }
 
-export const DOWNLOAD_PROGRESS = 'download-progress';
+export const DOWNLOAD_PROGRESS = events.downloadProgress;
 // A download cut by the network waits `seconds` before try `attempt` of `tries`.
-export const DOWNLOAD_RECONNECTING = 'download-reconnecting';
+export const DOWNLOAD_RECONNECTING = events.downloadReconnecting;
 
 export interface DownloadReconnecting {
   slug: string;
@@ -50,7 +54,7 @@ export interface DownloadReconnecting {
 }
 // A download_and_run call waits because another download runs; `position`
 // counts from 1 (1: it runs next). Sent again each time its place changes.
-export const DOWNLOAD_QUEUED = 'download-queued';
+export const DOWNLOAD_QUEUED = events.downloadQueued;
 
 export interface DownloadQueued {
   slug: string;
@@ -58,7 +62,7 @@ export interface DownloadQueued {
 }
 
 // Sent once for each download_and_run call, just before its answer.
-export const DOWNLOAD_ENDED = 'download-ended';
+export const DOWNLOAD_ENDED = events.downloadEnded;
 
 export type DownloadOutcome = 'done' | 'failed' | 'paused' | 'cancelled';
 
@@ -71,7 +75,7 @@ export interface DownloadEnded {
   error?: string;
 }
 
-export const URL_RECEIVED = 'url-received';
+export const URL_RECEIVED = events.urlReceived;
 
 export const downloadAndRun = (args: {
   slug: string;
@@ -79,7 +83,7 @@ export const downloadAndRun = (args: {
   token: string;
   sha256: string;
   fileName: string;
-}) => invoke<string>('download_and_run', args);
+}) => invoke<string>(commands.downloadAndRun, args);
 
 // How the app's latest download in this launcher process stands; null when
 // there was none. A page reloaded while a download ran asks this once, then
@@ -92,13 +96,17 @@ export type DownloadState =
   | { state: 'paused' }
   | { state: 'cancelled' };
 
-export const downloadState = (slug: string) => invoke<DownloadState | null>('download_state', { slug });
+export const downloadState = (slug: string) => invoke<DownloadState | null>(commands.downloadState, { slug });
 
-// Ends the app's running or queued download: `keep` keeps what was received
-// so that a later install resumes (a pause), otherwise it is removed (a
-// cancel), also when nothing runs. True when a download was asked to stop; it
-// then fails with "Download paused" or "Download cancelled".
-export const cancelDownload = (slug: string, keep: boolean) => invoke<boolean>('cancel_download', { slug, keep });
+// Pauses the app's running or queued download: what it received is kept so
+// that a later install resumes. True when a download was asked to stop; it
+// then fails with "Download paused".
+export const pauseDownload = (slug: string) => invoke<boolean>(commands.pauseDownload, { slug });
+
+// Cancels the app's running or queued download and removes what it and
+// earlier downloads of the app kept, also when nothing runs. True when a
+// download was asked to stop; it then fails with "Download cancelled".
+export const cancelDownload = (slug: string) => invoke<boolean>(commands.cancelDownload, { slug });
 
 // What an earlier, unfinished download of the app left to resume from, also
 // across launcher restarts; null when nothing is kept.
@@ -108,7 +116,7 @@ export interface PartialDownload {
   total: number;
 }
 
-export const partialDownload = (slug: string) => invoke<PartialDownload | null>('partial_download', { slug });
+export const partialDownload = (slug: string) => invoke<PartialDownload | null>(commands.partialDownload, { slug });
 
 // Hashes the app's stored file against the digest of the release it was
 // installed from.
@@ -118,7 +126,7 @@ export interface VerifyReply {
 }
 
 export const verifyApp = (args: { slug: string; fileName: string; sha256: string }) =>
-  invoke<VerifyReply>('verify_app', args);
+  invoke<VerifyReply>(commands.verifyApp, args);
 
 // The room an install needs and the room there is, in bytes; null where it is
 // not known. `kept` counts every unfinished download of the app on disk.
@@ -131,25 +139,25 @@ export interface DiskSpace {
 }
 
 export const checkDiskSpace = (args: { slug: string; url: string; token: string; sha256: string; fileName: string }) =>
-  invoke<DiskSpace>('check_disk_space', args);
+  invoke<DiskSpace>(commands.checkDiskSpace, args);
 
-export const runFile = (path: string) => invoke<null>('run_file', { path });
+export const runFile = (path: string) => invoke<null>(commands.runFile, { path });
 
 // true: the app's registered uninstaller was started; 'manual_needed':
 // registered programs came close to the name but none was clearly the app's.
 export type UninstallReply = boolean | 'manual_needed';
 
 export const uninstallApp = (slug: string, name: string | null) =>
-  invoke<UninstallReply>('uninstall_app', { slug, name });
+  invoke<UninstallReply>(commands.uninstallApp, { slug, name });
 
-export const saveSharedAuth = (token: string) => invoke<null>('save_shared_auth', { token });
+export const saveSharedAuth = (token: string) => invoke<null>(commands.saveSharedAuth, { token });
 
-export const clearSharedAuth = () => invoke<null>('clear_shared_auth');
+export const clearSharedAuth = () => invoke<null>(commands.clearSharedAuth);
 
 // Caps how fast the running download and every later one read, in bytes per
 // second (a non-negative integer; 0 lifts the cap). The host keeps it in
 // memory only, so the page sends it after every load.
-export const setDownloadLimit = (bytesPerSecond: number) => invoke<null>('set_download_limit', { bytesPerSecond });
+export const setDownloadLimit = (bytesPerSecond: number) => invoke<null>(commands.setDownloadLimit, { bytesPerSecond });
 
 // ---- facility operations ----
 

@@ -22,7 +22,8 @@
 // `sharedAuth`); `download_and_run` emits download-progress 50 and 100 and
 // download-ended "done" for the slug and answers
 // "/home/user/.local/share/com.corvane.app/apps/<slug>/<fileName>";
-// `download_state` null; `partial_download` null; `cancel_download` false;
+// `download_state` null; `partial_download` null; `pause_download` and
+// `cancel_download` false;
 // `verify_app` "intact" with that path; `check_disk_space` enough room of
 // unknown size; `set_download_limit` null; `run_file` null; `uninstall_app` false; `updater.check` null;
 // `updater.download_and_install` rejects "No update to install".
@@ -146,6 +147,7 @@ export function installStandinHost(target: Window, options: StandinOptions = {})
     set_download_limit: () => null,
     download_state: () => null,
     partial_download: () => null,
+    pause_download: () => false,
     cancel_download: () => false,
     run_file: () => null,
     uninstall_app: () => false,

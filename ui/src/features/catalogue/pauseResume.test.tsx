@@ -17,14 +17,14 @@ function setup(kept: { pct: number; downloaded: number; total: number } | null =
   let rejectDownload: (reason: unknown) => void = () => undefined;
   host.handle('download_and_run', () => new Promise((_resolve, reject) => (rejectDownload = reject)));
   // The host stops the running download the way the real one does.
-  host.handle('cancel_download', (args) => {
-    if (args.keep === true) {
-      partial = { pct: 40, downloaded: 40, total: 100 };
-      rejectDownload('Download paused');
-    } else {
-      partial = null;
-      rejectDownload('Download cancelled');
-    }
+  host.handle('pause_download', () => {
+    partial = { pct: 40, downloaded: 40, total: 100 };
+    rejectDownload('Download paused');
+    return true;
+  });
+  host.handle('cancel_download', () => {
+    partial = null;
+    rejectDownload('Download cancelled');
     return true;
   });
   vi.spyOn(catalogueClient, 'fetchLatestRelease').mockResolvedValue(release);
@@ -60,17 +60,15 @@ describe('AppCard pause and resume', () => {
     const { host, user, card } = setup();
     await startDownload(host, user, card, 'Install');
     await user.click(within(card).getByRole('button', { name: 'Pause' }));
-    expect(called(host, 'cancel_download')).toEqual([{ slug: 'notes', keep: true }]);
+    expect(called(host, 'pause_download')).toEqual([{ slug: 'notes' }]);
+    expect(called(host, 'cancel_download')).toEqual([]);
     expect(await within(card).findByRole('button', { name: 'Resume 40%' })).toBeInTheDocument();
     expect(within(card).queryByRole('alert')).toBeNull();
     expect(within(card).getByRole('status')).toHaveTextContent('notes paused at 40%.');
 
     // Cancel on the paused card drops the kept bytes.
     await user.click(within(card).getByRole('button', { name: 'Cancel download' }));
-    expect(called(host, 'cancel_download')).toEqual([
-      { slug: 'notes', keep: true },
-      { slug: 'notes', keep: false },
-    ]);
+    expect(called(host, 'cancel_download')).toEqual([{ slug: 'notes' }]);
     expect(await within(card).findByRole('button', { name: 'Install' })).toBeInTheDocument();
   });
 
@@ -78,7 +76,8 @@ describe('AppCard pause and resume', () => {
     const { host, user, card } = setup();
     await startDownload(host, user, card, 'Install');
     await user.click(within(card).getByRole('button', { name: 'Cancel' }));
-    expect(called(host, 'cancel_download')).toEqual([{ slug: 'notes', keep: false }]);
+    expect(called(host, 'cancel_download')).toEqual([{ slug: 'notes' }]);
+    expect(called(host, 'pause_download')).toEqual([]);
     expect(await within(card).findByRole('button', { name: 'Install' })).toBeInTheDocument();
     expect(within(card).queryByRole('alert')).toBeNull();
 
@@ -104,7 +103,7 @@ describe('AppCard pause and resume', () => {
 
   it('keeps Pause and Cancel, and the focus, until the download has ended', async () => {
     const { host, user, card } = setup();
-    host.handle('cancel_download', () => true);
+    host.handle('pause_download', () => true);
     await startDownload(host, user, card, 'Install');
     const pause = within(card).getByRole('button', { name: 'Pause' });
     await user.click(pause);
@@ -113,7 +112,7 @@ describe('AppCard pause and resume', () => {
     expect(within(card).getByRole('button', { name: 'Cancel' })).toHaveAttribute('aria-disabled', 'true');
     // A second press asks nothing more.
     await user.click(pause);
-    expect(called(host, 'cancel_download')).toEqual([{ slug: 'notes', keep: true }]);
+    expect(called(host, 'pause_download')).toEqual([{ slug: 'notes' }]);
   });
 
   it('shows a failure that comes after Pause was pressed as the failure, not as a pause', async () => {
@@ -121,7 +120,7 @@ describe('AppCard pause and resume', () => {
     let fail: (text: string) => void = () => undefined;
     host.handle('download_and_run', () => new Promise((_resolve, reject) => (fail = reject)));
     // The transfer had already finished: nothing was left to stop.
-    host.handle('cancel_download', () => true);
+    host.handle('pause_download', () => true);
     await startDownload(host, user, card, 'Install');
     await user.click(within(card).getByRole('button', { name: 'Pause' }));
     await act(async () => fail('Failed to start the app (os error 8)'));

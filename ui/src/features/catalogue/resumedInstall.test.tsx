@@ -80,20 +80,21 @@ describe('a download an earlier page started', () => {
   });
 
   it.each([
-    { button: 'Pause', keep: true, after: 'Resume 30%', said: 'notes paused at 30%.' },
-    { button: 'Cancel', keep: false, after: 'Install', said: 'notes download cancelled.' },
-  ])('$button reaches it, and its end is taken from the outcome', async ({ button, keep, after, said }) => {
+    { button: 'Pause', command: 'pause_download', after: 'Resume 30%', said: 'notes paused at 30%.' },
+    { button: 'Cancel', command: 'cancel_download', after: 'Install', said: 'notes download cancelled.' },
+  ])('$button reaches it, and its end is taken from the outcome', async ({ button, command, after, said }) => {
     const { host, card } = reloadedPage({ state: 'running', pct: 30, downloaded: 30, total: 100 });
     let partial: unknown = null;
     host.handle('partial_download', () => partial);
-    host.handle('cancel_download', (args) => {
-      partial = args.keep === true ? { pct: 30, downloaded: 30, total: 100 } : null;
-      host.emit('download-ended', { slug: 'notes', outcome: args.keep === true ? 'paused' : 'cancelled' });
+    const pause = command === 'pause_download';
+    host.handle(command, () => {
+      partial = pause ? { pct: 30, downloaded: 30, total: 100 } : null;
+      host.emit('download-ended', { slug: 'notes', outcome: pause ? 'paused' : 'cancelled' });
       return true;
     });
     await followed(host);
     await userEvent.setup().click(await within(card).findByRole('button', { name: button }));
-    expect(called(host, 'cancel_download')).toEqual([{ slug: 'notes', keep }]);
+    expect(called(host, command)).toEqual([{ slug: 'notes' }]);
     expect(await within(card).findByRole('button', { name: after })).toBeInTheDocument();
     expect(within(card).queryByRole('alert')).toBeNull();
     expect(within(card).getByRole('status')).toHaveTextContent(said);

@@ -3,7 +3,15 @@ import { useEffect, useReducer, useRef, useState } from 'react';
 import { failureMessage } from '../../lib/errors';
 import { throttleLatest } from '../../lib/throttle';
 import type { AppRecord } from '../../lib/types';
-import { cancelDownload, downloadState, followDownload, partialDownload, type DownloadProgress, type DownloadSink } from './api/downloads';
+import {
+  cancelDownload,
+  downloadState,
+  followDownload,
+  partialDownload,
+  pauseDownload,
+  type DownloadProgress,
+  type DownloadSink,
+} from './api/downloads';
 import { installApp } from './api/install';
 import { openApp } from './api/open';
 import { checkInstalledFile, storedFile } from './api/verify';
@@ -167,7 +175,7 @@ export function useAppDownload(app: AppRecord) {
     if (view.stopping) return;
     dispatch({ type: 'stop', keep });
     try {
-      if ((await cancelDownload(slug, keep)) !== true) dispatch({ type: 'stop-unneeded' });
+      if ((await (keep ? pauseDownload(slug) : cancelDownload(slug))) !== true) dispatch({ type: 'stop-unneeded' });
     } catch {
       dispatch({ type: 'stop-failed', keep });
     }
@@ -177,7 +185,7 @@ export function useAppDownload(app: AppRecord) {
   async function discard() {
     dispatch({ type: 'began' });
     try {
-      await cancelDownload(slug, false);
+      await cancelDownload(slug);
       dispatch({ type: 'discarded', name: named.current });
     } catch {
       dispatch({ type: 'failed', error: texts.failedToCancel });

@@ -12,7 +12,7 @@ import {
   type DownloadProgress,
 } from '../../../lib/host';
 
-export { cancelDownload, downloadState, partialDownload } from '../../../lib/host';
+export { cancelDownload, downloadState, partialDownload, pauseDownload } from '../../../lib/host';
 export type { DownloadEnded, DownloadProgress, DownloadState, PartialDownload } from '../../../lib/host';
 
 // Where the events of one app's download go. `ended` is left out by the
