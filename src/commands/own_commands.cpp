@@ -7,11 +7,11 @@
 #include <optional>
 
 #include "commands/args.h"
+#include "commands/cancel_download.h"
 #include "commands/disk_space_check.h"
 #include "commands/download.h"
 #include "commands/download_ledger.h"
 #include "commands/download_queue.h"
-#include "commands/download_stop.h"
 #include "commands/partial_download.h"
 #include "commands/path_component.h"
 #include "commands/resume.h"
@@ -172,7 +172,7 @@ CommandTable own_commands(std::shared_ptr<EventSink> events) {
          return run_download(args, cmd, *downloads);
        }},
       // Pause (keep: true) or cancel the app's waiting or running download;
-      // see download_stop.h.
+      // see cancel_download.h.
       {"cancel_download", RunsOn::caller,
        [downloads](const Json& args, std::string_view cmd) -> Result<Json> {
          const auto slug = TRY(string_arg(args, cmd, "slug"));

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "commands/app_folder_claims.h"
-#include "commands/download_control.h"
+#include "commands/stop_switch.h"
 #include "support/temp_folder.h"
 
 namespace corvane::commands {

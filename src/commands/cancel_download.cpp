@@ -1,4 +1,4 @@
-#include "commands/download_stop.h"
+#include "commands/cancel_download.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // after the launcher was closed and started again.
 #include <string>
 
-#include "commands/download_control.h"
+#include "commands/stop_switch.h"
 #include "core/json.h"
 #include "core/result.h"
 
