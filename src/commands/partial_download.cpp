@@ -11,6 +11,7 @@
 
 #include "commands/app_folder_claims.h"
 #include "commands/path_component.h"
+#include "platform/folders.h"
 #include "platform/staged_file.h"
 
 namespace corvane::commands {
@@ -208,6 +209,16 @@ std::uint64_t partial_bytes_on_disk(const fs::path& app_folder) {
 
 void remove_partials(const fs::path& app_folder) {
   for (const fs::path& data : partial_data_paths(app_folder)) remove_pair(data);
+}
+
+Result<Json> partial_download(const std::string& slug) {
+  TRY(check_path_component("slug", slug));
+  const auto data_folder = TRY(platform::app_data_folder());
+  const auto state = find_partial_state(data_folder / "apps" / slug);
+  if (!state) return Json(nullptr);
+  const std::uint64_t pct =
+      state->total == 0 ? 0 : std::min<std::uint64_t>(100, state->downloaded * 100 / state->total);
+  return Json{{"pct", pct}, {"downloaded", state->downloaded}, {"total", state->total}};
 }
 
 }  // namespace corvane::commands
