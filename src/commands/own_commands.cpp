@@ -1,6 +1,5 @@
 #include "commands/own_commands.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -14,6 +13,7 @@
 #include "commands/download_queue.h"
 #include "commands/partial_download.h"
 #include "commands/path_component.h"
+#include "commands/progress_percent.h"
 #include "commands/resume.h"
 #include "commands/shared_auth.h"
 #include "commands/speed_limit.h"
@@ -73,8 +73,7 @@ DownloadProgress kept_progress(const DownloadArgs& a) {
     return kept;
   kept.downloaded = partial->downloaded;
   kept.total = partial->total;
-  kept.pct =
-      static_cast<std::uint32_t>(std::min<std::uint64_t>(100, partial->downloaded * 100 / partial->total));
+  kept.pct = progress_percent(partial->downloaded, partial->total);
   return kept;
 }
 

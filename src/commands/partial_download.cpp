@@ -11,6 +11,7 @@
 
 #include "commands/app_folder_claims.h"
 #include "commands/path_component.h"
+#include "commands/progress_percent.h"
 #include "platform/folders.h"
 #include "platform/staged_file.h"
 
@@ -216,9 +217,9 @@ Result<Json> partial_download(const std::string& slug) {
   const auto data_folder = TRY(platform::app_data_folder());
   const auto state = find_partial_state(data_folder / "apps" / slug);
   if (!state) return Json(nullptr);
-  const std::uint64_t pct =
-      state->total == 0 ? 0 : std::min<std::uint64_t>(100, state->downloaded * 100 / state->total);
-  return Json{{"pct", pct}, {"downloaded", state->downloaded}, {"total", state->total}};
+  return Json{{"pct", progress_percent(state->downloaded, state->total)},
+              {"downloaded", state->downloaded},
+              {"total", state->total}};
 }
 
 }  // namespace corvane::commands
