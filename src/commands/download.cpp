@@ -22,6 +22,7 @@
 #include "crypto/sha256.h"
 #include "net/http_client.h"
 #include "net/policy.h"
+#include "net/transfer_text.h"
 #include "platform/final_path.h"
 #include "platform/folders.h"
 #include "platform/process.h"

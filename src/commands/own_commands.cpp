@@ -19,7 +19,7 @@
 #include "commands/speed_limit.h"
 #include "commands/uninstall.h"
 #include "commands/verify_app.h"
-#include "net/http_client.h"
+#include "net/transfer_text.h"
 #include "platform/folders.h"
 
 namespace corvane::commands {
