@@ -1,6 +1,7 @@
 #include "bridge/host.h"
 
 #include "bridge/main_thread.h"
+#include "bridge/operations.h"
 #include "bridge/protocol.h"
 #include "commands/own_commands.h"
 
@@ -33,7 +34,8 @@ std::shared_ptr<Host> Host::create(HostServices services, WindowControl* window)
   std::shared_ptr<Host> host(new Host(std::move(services), window));
   host->commands_ =
       commands::own_commands(std::make_shared<HostEvents>(host, host->services_.command_events_observer));
-  for (auto& operation : host->operations()) host->commands_.push_back(std::move(operation));
+  for (auto& operation : window_operations(host->services_, host->window_, host->subscriptions_))
+    host->commands_.push_back(std::move(operation));
   return host;
 }
 

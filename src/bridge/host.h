@@ -70,7 +70,6 @@ class Host final : public commands::EventSink, public std::enable_shared_from_th
 
  private:
   Host(HostServices services, WindowControl* window);
-  commands::CommandTable operations();
   // Schedules the delivery of the batch when add() asked for one.
   void schedule_delivery(std::optional<std::chrono::milliseconds> delay);
   // The scheduled delivery of the batched events (main thread).
