@@ -41,7 +41,7 @@ std::shared_ptr<Host> Host::create(HostServices services, WindowControl* window)
 
 Host::Host(HostServices services, WindowControl* window) : services_(std::move(services)), window_(window) {}
 
-void Host::handle_message(std::string_view text, const app::acl::Caller& caller,
+void Host::handle_message(std::string_view text, const app::allow_list::Caller& caller,
                           std::function<void(std::string)> reply_text) {
   // Every reply, from whatever thread it comes, is sent on the main thread,
   // only to the page that made the call, and after every event emitted before
@@ -61,13 +61,13 @@ void Host::handle_message(std::string_view text, const app::acl::Caller& caller,
 
   // A page from anywhere else (the web view followed a link to a web site)
   // gets no access to the host at all, not even the own commands.
-  if (!caller.own_origin) return reply(fail("Command " + call->cmd + " not allowed by ACL"));
+  if (!caller.own_origin) return reply(fail(app::allow_list::refusal(call->cmd)));
 
   // Window operations ("window.close") are told by their name and are the
   // allow-list's to refuse, whether this shell offers them or not; any other
   // name is one of the own commands or unknown.
-  if (app::acl::is_window_operation(call->cmd)) {
-    if (auto allowed = app::acl::check(call->cmd, caller); !allowed)
+  if (app::allow_list::is_window_operation(call->cmd)) {
+    if (auto allowed = app::allow_list::check(call->cmd, caller); !allowed)
       return reply(std::unexpected(allowed.error()));
   }
   const commands::Command* command = commands::find_command(commands_, call->cmd);

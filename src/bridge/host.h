@@ -49,7 +49,7 @@ class Host final : public commands::EventSink, public std::enable_shared_from_th
   static std::shared_ptr<Host> create(HostServices services, WindowControl* window);
 
   // `text` is the raw message the page posted; `reply` gets the reply text.
-  void handle_message(std::string_view text, const app::acl::Caller& caller,
+  void handle_message(std::string_view text, const app::allow_list::Caller& caller,
                       std::function<void(std::string)> reply);
 
   // Sends an event to the page (any thread); events emitted close together

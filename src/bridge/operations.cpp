@@ -55,8 +55,8 @@ commands::CommandTable window_operations(const HostServices& services, WindowCon
                 [&services](const Json& args, std::string_view cmd) -> Result<Json> {
                   const auto url = TRY(commands::string_arg(args, cmd, "url"));
                   const auto with = TRY(commands::optional_string_arg(args, cmd, "with"));
-                  const auto allowed = app::acl::opener_url(url);
-                  if (!allowed) return fail(app::acl::opener_refusal(url, with.value_or("")));
+                  const auto allowed = app::allow_list::opener_url(url);
+                  if (!allowed) return fail(app::allow_list::opener_refusal(url, with.value_or("")));
                   if (with) return fail("Opening with a named application is not supported");
                   return commands::to_reply(services.open_url(*allowed));
                 }),

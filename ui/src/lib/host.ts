@@ -151,7 +151,7 @@ export const clearSharedAuth = () => invoke<null>('clear_shared_auth');
 // memory only, so the page sends it after every load.
 export const setDownloadLimit = (bytesPerSecond: number) => invoke<null>('set_download_limit', { bytesPerSecond });
 
-// ---- facility operations ----
+// ---- window operations ----
 
 export const getVersion = () => invoke<string>('app.version');
 
