@@ -7,7 +7,7 @@
 #include "app/url_rule.h"
 #include "core/utf8.h"
 
-namespace corvane::app::acl {
+namespace corvane::app::allow_list {
 namespace {
 
 using namespace std::string_view_literals;
@@ -130,8 +130,10 @@ bool is_window_operation(std::string_view name) {
 
 Result<void> check(std::string_view operation, const Caller& caller) {
   if (caller.own_origin && caller.window_label == kMainWindowLabel && is_listed(operation)) return {};
-  return fail("Command " + std::string(operation) + " not allowed by ACL");
+  return fail(refusal(operation));
 }
+
+std::string refusal(std::string_view name) { return "Command " + std::string(name) + " not allowed by ACL"; }
 
 std::optional<std::string> opener_url(std::string_view url) {
   // Browsers drop tabs and line breaks from a URL and trim spaces; a handler
@@ -162,4 +164,4 @@ std::string opener_refusal(std::string_view url, std::string_view with) {
   return text;
 }
 
-}  // namespace corvane::app::acl
+}  // namespace corvane::app::allow_list

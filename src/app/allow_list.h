@@ -8,7 +8,7 @@
 
 #include "core/result.h"
 
-namespace corvane::app::acl {
+namespace corvane::app::allow_list {
 
 struct Group {
   std::string_view name;
@@ -33,8 +33,13 @@ struct Caller {
 };
 
 // Succeeds when `operation` is listed and the caller is the main window's own
-// page; otherwise "Command <operation> not allowed by ACL".
+// page; otherwise refusal(operation).
 Result<void> check(std::string_view operation, const Caller& caller);
+
+// "Command <name> not allowed by ACL": the answer to a window operation the
+// caller is not granted, and to any call at all from a page that is not the
+// launcher's own. The page and its tests know the text as it is.
+std::string refusal(std::string_view name);
 
 // The opener's URL rule. `url` must hold no control character and no white
 // space anywhere (ASCII or Unicode), must parse as an absolute URL
@@ -48,4 +53,4 @@ bool opener_url_allowed(std::string_view url);
 // named an application.
 std::string opener_refusal(std::string_view url, std::string_view with);
 
-}  // namespace corvane::app::acl
+}  // namespace corvane::app::allow_list

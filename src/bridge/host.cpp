@@ -1,6 +1,7 @@
 #include "bridge/host.h"
 
 #include "bridge/main_thread.h"
+#include "bridge/operations.h"
 #include "bridge/protocol.h"
 #include "commands/own_commands.h"
 
@@ -33,13 +34,14 @@ std::shared_ptr<Host> Host::create(HostServices services, WindowControl* window)
   std::shared_ptr<Host> host(new Host(std::move(services), window));
   host->commands_ =
       commands::own_commands(std::make_shared<HostEvents>(host, host->services_.command_events_observer));
-  for (auto& operation : host->operations()) host->commands_.push_back(std::move(operation));
+  for (auto& operation : window_operations(host->services_, host->window_, host->subscriptions_))
+    host->commands_.push_back(std::move(operation));
   return host;
 }
 
 Host::Host(HostServices services, WindowControl* window) : services_(std::move(services)), window_(window) {}
 
-void Host::handle_message(std::string_view text, const app::acl::Caller& caller,
+void Host::handle_message(std::string_view text, const app::allow_list::Caller& caller,
                           std::function<void(std::string)> reply_text) {
   // Every reply, from whatever thread it comes, is sent on the main thread,
   // only to the page that made the call, and after every event emitted before
@@ -59,13 +61,13 @@ void Host::handle_message(std::string_view text, const app::acl::Caller& caller,
 
   // A page from anywhere else (the web view followed a link to a web site)
   // gets no access to the host at all, not even the own commands.
-  if (!caller.own_origin) return reply(fail("Command " + call->cmd + " not allowed by ACL"));
+  if (!caller.own_origin) return reply(fail(app::allow_list::refusal(call->cmd)));
 
   // Window operations ("window.close") are told by their name and are the
   // allow-list's to refuse, whether this shell offers them or not; any other
   // name is one of the own commands or unknown.
-  if (app::acl::is_window_operation(call->cmd)) {
-    if (auto allowed = app::acl::check(call->cmd, caller); !allowed)
+  if (app::allow_list::is_window_operation(call->cmd)) {
+    if (auto allowed = app::allow_list::check(call->cmd, caller); !allowed)
       return reply(std::unexpected(allowed.error()));
   }
   const commands::Command* command = commands::find_command(commands_, call->cmd);

@@ -49,7 +49,7 @@ class Host final : public commands::EventSink, public std::enable_shared_from_th
   static std::shared_ptr<Host> create(HostServices services, WindowControl* window);
 
   // `text` is the raw message the page posted; `reply` gets the reply text.
-  void handle_message(std::string_view text, const app::acl::Caller& caller,
+  void handle_message(std::string_view text, const app::allow_list::Caller& caller,
                       std::function<void(std::string)> reply);
 
   // Sends an event to the page (any thread); events emitted close together
@@ -70,7 +70,6 @@ class Host final : public commands::EventSink, public std::enable_shared_from_th
 
  private:
   Host(HostServices services, WindowControl* window);
-  commands::CommandTable operations();
   // Schedules the delivery of the batch when add() asked for one.
   void schedule_delivery(std::optional<std::chrono::milliseconds> delay);
   // The scheduled delivery of the batched events (main thread).

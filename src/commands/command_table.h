@@ -4,7 +4,7 @@
 // finds the entry, decides whether the caller may use it, and runs it. Every
 // call that reaches an entry is answered exactly once. Whether an entry is a
 // window operation, which the caller must be granted, is told by its name
-// alone (app::acl::is_window_operation: "app.version" is one, "run_file" is not).
+// alone (app::allow_list::is_window_operation: "app.version" is one, "run_file" is not).
 #include <functional>
 #include <string>
 #include <string_view>

@@ -15,12 +15,14 @@
 #include "commands/file_digest.h"
 #include "commands/partial_download.h"
 #include "commands/path_component.h"
+#include "commands/progress_percent.h"
 #include "commands/resume.h"
 #include "core/utf8.h"
 #include "core/workers.h"
 #include "crypto/sha256.h"
 #include "net/http_client.h"
 #include "net/policy.h"
+#include "net/transfer_text.h"
 #include "platform/final_path.h"
 #include "platform/folders.h"
 #include "platform/process.h"
@@ -29,14 +31,6 @@ namespace corvane::commands {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Share of the expected size in whole percent, rounded down and never above
-// 100; 0 while the size is unknown.
-std::uint32_t percent_of(std::uint64_t downloaded, std::uint64_t total) {
-  if (total == 0) return 0;
-  const double pct = static_cast<double>(downloaded) / static_cast<double>(total) * 100.0;
-  return static_cast<std::uint32_t>(std::clamp(pct, 0.0, 100.0));
-}
 
 // How one attempt ended, when it did not end with the whole, verified file.
 enum class End {
@@ -129,8 +123,10 @@ KindedResult<void, End> Attempt::run() {
     TRY(file->write_all(chunk));
     TRY(pipeline->push(chunk));
     downloaded += chunk.size();
-    events.emit_progress(
-        {.slug = args.slug, .pct = percent_of(downloaded, total), .downloaded = downloaded, .total = total});
+    events.emit_progress({.slug = args.slug,
+                          .pct = progress_percent(downloaded, total),
+                          .downloaded = downloaded,
+                          .total = total});
     return {};
   };
   auto on_chunk = [&](std::span<const std::uint8_t> chunk) -> Result<void> {

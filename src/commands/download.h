@@ -1,10 +1,10 @@
 #pragma once
 #include <string>
 
-#include "commands/download_control.h"
 #include "commands/event_sink.h"
 #include "commands/retry_policy.h"
 #include "commands/speed_limit.h"
+#include "commands/stop_switch.h"
 #include "core/build_config.h"
 #include "core/result.h"
 

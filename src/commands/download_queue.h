@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "commands/download_control.h"
 #include "commands/event_sink.h"
+#include "commands/stop_switch.h"
 #include "core/result.h"
 
 namespace corvane::commands {

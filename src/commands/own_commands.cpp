@@ -1,6 +1,5 @@
 #include "commands/own_commands.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -9,19 +8,20 @@
 
 #include "commands/args.h"
 #include "commands/bridge_names.h"
+#include "commands/cancel_download.h"
 #include "commands/disk_space_check.h"
 #include "commands/download.h"
 #include "commands/download_ledger.h"
 #include "commands/download_queue.h"
-#include "commands/download_stop.h"
 #include "commands/partial_download.h"
 #include "commands/path_component.h"
+#include "commands/progress_percent.h"
 #include "commands/resume.h"
 #include "commands/shared_auth.h"
 #include "commands/speed_limit.h"
 #include "commands/uninstall.h"
 #include "commands/verify_app.h"
-#include "net/http_client.h"
+#include "net/transfer_text.h"
 #include "platform/folders.h"
 
 namespace corvane::commands {
@@ -75,8 +75,7 @@ DownloadProgress kept_progress(const DownloadArgs& a) {
     return kept;
   kept.downloaded = partial->downloaded;
   kept.total = partial->total;
-  kept.pct =
-      static_cast<std::uint32_t>(std::min<std::uint64_t>(100, partial->downloaded * 100 / partial->total));
+  kept.pct = progress_percent(partial->downloaded, partial->total);
   return kept;
 }
 
@@ -183,7 +182,7 @@ CommandTable own_commands(std::shared_ptr<EventSink> events) {
          return run_download(args, cmd, *downloads);
        }},
       // Pause the app's waiting or running download, keeping what it
-      // received for a later resume; see download_stop.h.
+      // received for a later resume; see cancel_download.h.
       {std::string(kPauseDownloadCommand), RunsOn::caller,
        [downloads](const Json& args, std::string_view cmd) -> Result<Json> {
          return stop_download(*downloads, TRY(string_arg(args, cmd, "slug")), true);

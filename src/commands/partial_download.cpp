@@ -11,6 +11,8 @@
 
 #include "commands/app_folder_claims.h"
 #include "commands/path_component.h"
+#include "commands/progress_percent.h"
+#include "platform/folders.h"
 #include "platform/staged_file.h"
 
 namespace corvane::commands {
@@ -208,6 +210,16 @@ std::uint64_t partial_bytes_on_disk(const fs::path& app_folder) {
 
 void remove_partials(const fs::path& app_folder) {
   for (const fs::path& data : partial_data_paths(app_folder)) remove_pair(data);
+}
+
+Result<Json> partial_download(const std::string& slug) {
+  TRY(check_path_component("slug", slug));
+  const auto data_folder = TRY(platform::app_data_folder());
+  const auto state = find_partial_state(data_folder / "apps" / slug);
+  if (!state) return Json(nullptr);
+  return Json{{"pct", progress_percent(state->downloaded, state->total)},
+              {"downloaded", state->downloaded},
+              {"total", state->total}};
 }
 
 }  // namespace corvane::commands

@@ -2,13 +2,15 @@
 // An app file's download kept between attempts, in the app folder: the bytes
 // received so far under the stable partial name of resume.h, and the record
 // beside them that says how to ask for the rest. Only the call holding the
-// file's claim (app_folder_claims.h) works on them.
+// file's claim (app_folder_claims.h) works on them. The partial_download
+// command reports them to the page.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "commands/resume.h"
+#include "core/json.h"
 #include "core/result.h"
 #include "crypto/sha256.h"
 #include "platform/output_file.h"
@@ -73,5 +75,10 @@ std::uint64_t partial_bytes_on_disk(const std::filesystem::path& app_folder);
 
 // Removes every partial download and record in the folder.
 void remove_partials(const std::filesystem::path& app_folder);
+
+// The partial_download command, which tells the app's card what is kept to
+// resume from, also after the launcher was closed and started again: null, or
+// {"pct", "downloaded", "total"} of the app's largest partial download.
+Result<Json> partial_download(const std::string& slug);
 
 }  // namespace corvane::commands

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "commands/download_control.h"
+#include "commands/stop_switch.h"
 
 namespace corvane::commands {
 

@@ -9,7 +9,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/build_config.h"
@@ -46,7 +45,7 @@ struct Request {
   // A redirect from an https address to a plain-http one fails the transfer.
   bool refuse_https_to_http = false;
   // Asked during the transfer, also while nothing arrives (about once a
-  // second); true ends it with kStopped. May be empty.
+  // second); true ends it with kStopped (net/transfer_text.h). May be empty.
   std::function<bool()> stop{};
   Method method = Method::Get;
 };
@@ -72,27 +71,11 @@ using ChunkHandler = std::function<Result<void>(std::span<const std::uint8_t>)>;
 enum class Failure { Network, Other };
 
 // Transport failures come back as the client's own one-line description; the
-// limits above, and a body longer than its Content-Length, with the texts
-// below. An exception thrown by a handler ends the transfer as an error.
+// limits above, and a body longer than its Content-Length, with the texts of
+// net/transfer_text.h. An exception thrown by a handler ends the transfer as an error.
 KindedResult<void, Failure> fetch(const Request& request, const HeadHandler& on_head,
                                   const ChunkHandler& on_chunk);
 // fetch() for callers that need only the text.
 Result<void> get(const Request& request, const HeadHandler& on_head, const ChunkHandler& on_chunk);
-
-// "404 Not Found"; a code without a standard phrase gives "599 <unknown status code>".
-std::string status_text(int status);
-
-// "The server sent no data for 60 seconds" and the like.
-std::string stalled_text(std::chrono::milliseconds stall);
-std::string connect_timeout_text(std::chrono::milliseconds connect);
-std::string too_large_text(std::uint64_t max_body_bytes);
-inline constexpr std::string_view kHttpsToHttp = "Redirect from https to http refused";
-inline constexpr std::string_view kLongerThanAnnounced = "The server sent more data than it announced";
-inline constexpr std::string_view kShorterThanAnnounced = "The server sent less data than it announced";
-inline constexpr std::string_view kInvalidLength = "The server sent an invalid Content-Length";
-// The process is on its way out (core/workers.h) and stops its transfers.
-inline constexpr std::string_view kClosing = "The launcher is closing";
-// The request's stop check said so.
-inline constexpr std::string_view kStopped = "The transfer was stopped";
 
 }  // namespace corvane::net

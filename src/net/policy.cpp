@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "net/status_text.h"
+#include "net/transfer_text.h"
+
 namespace corvane::net {
 namespace {
 

@@ -1,8 +1,8 @@
+#include "net/status_text.h"
+
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include "net/http_client.h"
 
 namespace corvane::net {
 namespace {

@@ -1,7 +1,6 @@
-// The texts of transfers that end at one of their limits, and get() over fetch().
-#include <string>
+#include "net/transfer_text.h"
 
-#include "net/http_client.h"
+#include <string>
 
 namespace corvane::net {
 namespace {
@@ -13,12 +12,6 @@ std::string duration_text(std::chrono::milliseconds span) {
 }
 
 }  // namespace
-
-Result<void> get(const Request& request, const HeadHandler& on_head, const ChunkHandler& on_chunk) {
-  auto fetched = fetch(request, on_head, on_chunk);
-  if (!fetched) return fail(std::move(fetched.error().text));
-  return {};
-}
 
 std::string stalled_text(std::chrono::milliseconds stall) {
   return "The server sent no data for " + duration_text(stall);

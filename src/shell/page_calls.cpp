@@ -22,7 +22,7 @@ void receive_call(bridge::Host& host, std::string_view sender_uri, std::string_v
   }
   // A page from anywhere else (the web view followed a link to a web site)
   // reaches the bridge too, which refuses it every command.
-  host.handle_message(text, app::acl::Caller{app::kMainWindowLabel, is_own_origin(sender_uri)},
+  host.handle_message(text, app::allow_list::Caller{app::kMainWindowLabel, is_own_origin(sender_uri)},
                       std::move(reply));
 }
 

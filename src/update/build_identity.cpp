@@ -1,5 +1,7 @@
 #include "update/build_identity.h"
 
+#include "update/installer_marker.h"
+
 namespace corvane::update {
 
 std::optional<PackageKind> package_kind_from_marker(std::string_view marker) {

@@ -21,9 +21,6 @@ struct BuildIdentity {
 // MSI or NSS. Anything else (the text packaging did not overwrite) records none.
 std::optional<PackageKind> package_kind_from_marker(std::string_view marker);
 
-// The marker text as compiled into this executable (installer_marker.cpp).
-std::string installer_kind_marker();
-
 // `deb`, `rpm`, `appimage`, `msi`, `nsis`; `unknown` for none.
 std::string package_kind_word(std::optional<PackageKind> kind);
 
@@ -31,7 +28,8 @@ std::string package_kind_word(std::optional<PackageKind> kind);
 // `<os>-<arch>-<kind>` (only when a kind is recorded), then `<os>-<arch>`.
 std::vector<std::string> platform_keys(const BuildIdentity& identity);
 
-// This build: the platform words (build_identity_<platform>.cpp) and the marker.
+// This build: the platform words (update/<platform>/build_identity.cpp) and
+// the marker (update/installer_marker.h).
 BuildIdentity current_build_identity();
 
 // The platform's own words, defined per platform.

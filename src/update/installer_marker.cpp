@@ -1,6 +1,6 @@
-#include <string>
+#include "update/installer_marker.h"
 
-#include "update/build_identity.h"
+#include <string>
 
 // The installer-kind marker. Packaging finds the 24-byte prefix
 // "CORVANE_INSTALLER_KIND::" in the executable (it must occur exactly once) and

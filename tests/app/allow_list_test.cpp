@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-namespace corvane::app::acl {
+namespace corvane::app::allow_list {
 namespace {
 
 const Caller kMainPage{"main", true};
@@ -97,4 +97,4 @@ TEST(OpenerScope, AllowsWebMailAndPhoneLinksOnly) {
 }
 
 }  // namespace
-}  // namespace corvane::app::acl
+}  // namespace corvane::app::allow_list

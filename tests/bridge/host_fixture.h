@@ -46,7 +46,7 @@ class HostTest : public ::testing::Test {
 
   // Sends one message as the page would and returns the reply text. With no
   // main loop running, the hop to the main thread runs the reply at once.
-  std::string send(const std::string& message, app::acl::Caller caller = {"main", true}) {
+  std::string send(const std::string& message, app::allow_list::Caller caller = {"main", true}) {
     std::vector<std::string> replies;
     host->handle_message(message, caller, [&](std::string text) { replies.push_back(std::move(text)); });
     EXPECT_EQ(replies.size(), 1u) << message;

@@ -17,7 +17,7 @@ namespace {
 TEST_F(HostTest, RoutesOwnCommandsAllowListedOperationsAndRefusals) {
   struct Case {
     std::string message;
-    app::acl::Caller caller;
+    app::allow_list::Caller caller;
     std::string reply;
   };
   const std::string run_file_missing =
@@ -58,7 +58,8 @@ TEST_F(HostTest, RoutesOwnCommandsAllowListedOperationsAndRefusals) {
 // when it is named like an operation.
 TEST_F(HostTest, EveryOperationInTheTableIsOnTheAllowListAndNoOwnCommand) {
   for (const commands::Command& command : host->commands()) {
-    EXPECT_EQ(app::acl::is_listed(command.name), app::acl::is_window_operation(command.name)) << command.name;
+    EXPECT_EQ(app::allow_list::is_listed(command.name), app::allow_list::is_window_operation(command.name))
+        << command.name;
   }
   EXPECT_NE(find_command(host->commands(), "app.version"), nullptr);
 }

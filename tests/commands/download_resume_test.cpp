@@ -13,9 +13,9 @@
 #include <regex>
 
 #include "commands/disk_space_check.h"
-#include "commands/download_control.h"
 #include "commands/download_fixture.h"
 #include "commands/partial_download.h"
+#include "commands/stop_switch.h"
 #include "support/file_size_limit.h"
 #include "support/raw_server.h"
 

@@ -6,11 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <thread>
 #include <vector>
 
 #include "commands/app_folder_claims.h"
-#include "commands/download_control.h"
 #include "support/temp_folder.h"
 
 namespace corvane::commands {
@@ -140,27 +138,6 @@ TEST(PartialDownload, AnotherReleasesPartialAndStrayStagedFilesGoWhenADownloadSt
 
   remove_partials(folder.path());
   EXPECT_EQ(names_in(folder.path()), (std::vector<std::string>{".0123456789abcdef.old", "notes-0.9.exe"}));
-}
-
-TEST(DownloadControls, AStopReachesOnlyTheRunningDownloadsOfItsApp) {
-  DownloadControls controls;
-  EXPECT_FALSE(controls.stop("notes", StopKind::Pause));
-  {
-    auto notes = controls.start("notes");
-    auto other = controls.start("other");
-    EXPECT_FALSE(notes.stop().requested());
-    std::optional<StopKind> woke;
-    std::thread waiter([&] { woke = notes.stop().wait_for(std::chrono::minutes(10)); });
-    EXPECT_TRUE(controls.stop("notes", StopKind::Pause));
-    waiter.join();
-    EXPECT_EQ(woke, StopKind::Pause);
-    EXPECT_FALSE(other.stop().requested());
-    // A cancel after a pause wins; a pause after a cancel does not undo it.
-    EXPECT_TRUE(controls.stop("notes", StopKind::Cancel));
-    EXPECT_TRUE(controls.stop("notes", StopKind::Pause));
-    EXPECT_EQ(notes.stop().requested(), StopKind::Cancel);
-  }
-  EXPECT_FALSE(controls.stop("notes", StopKind::Cancel));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "net/status_text.h"
 
-#include "net/http_client.h"
+#include <gtest/gtest.h>
 
 namespace corvane::net {
 namespace {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "net/http_client.h"
+#include "net/status_text.h"
 
 using namespace corvane;
 

@@ -24,6 +24,7 @@
 #include "core/build_config.h"
 #include "core/workers.h"
 #include "net/policy.h"
+#include "net/transfer_text.h"
 
 namespace corvane::net {
 namespace {

@@ -4,8 +4,10 @@
 
 #include "core/workers.h"
 #include "net/policy.h"
+#include "net/transfer_text.h"
 #include "net/windows/proxy.h"
 #include "net/windows/url.h"
+#include "net/windows/winhttp_error.h"
 #include "net/windows/winhttp_handle.h"
 #include "platform/windows/wide.h"
 

@@ -1,6 +1,9 @@
+#include "net/windows/winhttp_error.h"
+
+#include <windows.h>
+
 #include <string>
 
-#include "net/windows/winhttp_handle.h"
 #include "platform/os_error.h"
 #include "platform/windows/wide.h"
 

@@ -22,7 +22,7 @@ void open_if_followed(WebKitWebView* view, WebKitNavigationAction* action, const
   const bool followed =
       webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
       webkit_navigation_action_is_user_gesture(action);
-  if (followed && own_page_shown(view) && app::acl::opener_url_allowed(url)) {
+  if (followed && own_page_shown(view) && app::allow_list::opener_url_allowed(url)) {
     (void)platform::open_with_default_handler(url);  // the link stays where it was either way
   }
 }

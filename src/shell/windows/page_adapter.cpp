@@ -135,7 +135,7 @@ HRESULT PageAdapter::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* arg
   BOOL user = FALSE;
   if (FAILED(args->get_Uri(uri.put())) || FAILED(args->get_IsUserInitiated(&user))) return S_OK;
   const std::string url = narrow(uri.view());
-  if (user && own_page_shown() && app::acl::opener_url_allowed(url)) open_later(url);
+  if (user && own_page_shown() && app::allow_list::opener_url_allowed(url)) open_later(url);
   return S_OK;
 }
 
@@ -148,7 +148,7 @@ HRESULT PageAdapter::on_navigation_starting(ICoreWebView2NavigationStartingEvent
     // Only a link the user followed from the own page goes on to the
     // browser; a dropped file or a script's navigation goes nowhere.
     if (SUCCEEDED(args->get_IsUserInitiated(&user)) && user && own_page_shown() &&
-        app::acl::opener_url_allowed(url)) {
+        app::allow_list::opener_url_allowed(url)) {
       open_later(url);
     }
     return S_OK;

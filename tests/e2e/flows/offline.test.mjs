@@ -60,7 +60,7 @@ test('an installed app the catalogue withdraws stays in My apps with Open and Un
   await run.stack.control('withdraw', { slug: 'tempo' });
   await restart();
   await run.launcher.waitText('Quill Notes');
-  assert.equal((await run.launcher.driver.findElements(run.launcher.byText('Tempo Timer'))).length, 0, 'All apps no longer lists it');
+  assert.equal((await run.launcher.driver.findElements(run.launcher.byText('Tempo Timer'))).length, 0, 'the catalogue no longer lists it');
 
   await run.launcher.click('My apps');
   await run.launcher.waitText('No longer in the catalogue');

@@ -5,7 +5,7 @@ import { MainShell } from './shell/MainShell';
 import './app.css';
 
 function Root() {
-  const { user, loading, logout } = useAuth();
+  const { user, loading, signOut } = useAuth();
   if (loading) {
     return (
       <main className="loading-screen">
@@ -23,7 +23,7 @@ function Root() {
         <main className="failure-screen">
           <div>
             <h1 className="visually-hidden">Corvane</h1>
-            <FailureNotice text="Corvane could not show this screen." onRetry={retry} onSignOut={user ? logout : undefined} />
+            <FailureNotice text="Corvane could not show this screen." onRetry={retry} onSignOut={user ? signOut : undefined} />
           </div>
         </main>
       )}

@@ -159,7 +159,7 @@ export const clearSharedAuth = () => invoke<null>(commands.clearSharedAuth);
 // memory only, so the page sends it after every load.
 export const setDownloadLimit = (bytesPerSecond: number) => invoke<null>(commands.setDownloadLimit, { bytesPerSecond });
 
-// ---- facility operations ----
+// ---- window operations ----
 
 export const getVersion = () => invoke<string>('app.version');
 

@@ -30,8 +30,8 @@ const PAGE_NAMES = Object.fromEntries(NAV_ENTRIES.map((entry) => [entry.key, ent
 // so. A page that fails to draw shows a failure text in its place; the
 // sidebar stays.
 export function MainShell() {
-  const { user, logout, signInAgain } = useAuth();
-  const [page, setPage] = useState<NavKey>('discover');
+  const { user, signOut, signInAgain } = useAuth();
+  const [page, setPage] = useState<NavKey>('catalogue');
   const [whatsNewOpen, setWhatsNewOpen] = useState(false);
   const catalogue = useCatalogue();
   const { offer, install } = useUpdateOffer(catalogue.returns);
@@ -46,7 +46,7 @@ export function MainShell() {
   const installed = mine ? installedApps(apps, catalogue.retired) : { listed: apps, unlisted: [] };
 
   let content;
-  if (page === 'discover' || mine) {
+  if (page === 'catalogue' || mine) {
     let emptyText = mine ? 'No installed apps yet.' : 'No apps published yet.';
     if (!mine && outage && !catalogue.known) emptyText = 'The catalogue shows once the Corvane service answers.';
     content = (
@@ -66,7 +66,7 @@ export function MainShell() {
       />
     );
   } else if (page === 'plans') content = <PlansPage onSignInAgain={signInAgain} />;
-  else content = <AccountPage email={user?.email ?? ''} onSignOut={logout} onSignInAgain={signInAgain} downloadLimit={downloadLimit} />;
+  else content = <AccountPage email={user?.email ?? ''} onSignOut={signOut} onSignInAgain={signInAgain} downloadLimit={downloadLimit} />;
 
   return (
     <div className="shell">
@@ -81,7 +81,7 @@ export function MainShell() {
           fallback={(retry) => (
             <>
               <h1 className="visually-hidden">{PAGE_NAMES[page]}</h1>
-              <FailureNotice text="This page could not be shown." onRetry={retry} onSignOut={logout} />
+              <FailureNotice text="This page could not be shown." onRetry={retry} onSignOut={signOut} />
             </>
           )}
         >

@@ -83,7 +83,9 @@ export const SPEED_WINDOW_MS = 5_000;
 const SPEED_AFTER_MS = 1_000;
 const TIME_LEFT_AFTER_MS = 3_000;
 
-export const clampPercent = (pct: number) => (Number.isFinite(pct) ? Math.min(100, Math.max(0, Math.round(pct))) : 0);
+// A percentage as the host computes it (commands/progress_percent.h): whole,
+// rounded down, from 0 to 100; anything else the page is given is read so.
+export const clampPercent = (pct: number) => (Number.isFinite(pct) ? Math.min(100, Math.max(0, Math.floor(pct))) : 0);
 
 const count = (n: number) => (Number.isFinite(n) && n > 0 ? n : 0);
 

@@ -171,7 +171,7 @@ describe('the newest token wins', () => {
 
     localStorage.setItem('cv_sign_in_pending', String(Date.now() + 60_000));
     act(() => host.emit('url-received', ['corvane://auth?token=slow-good-c']));
-    act(() => auth.logout());
+    act(() => auth.signOut());
     await wait(150);
     expect(shown()).toBe('none');
     expect(tokens.getToken()).toBeNull();

@@ -18,7 +18,7 @@ export interface AuthState {
   // Sends a password sign-in or sign-up and takes its answer, unless a newer
   // sign-in or a sign-out landed meanwhile. Rejects as the request does.
   signIn: (request: () => Promise<SignInAnswer>) => Promise<void>;
-  logout: () => void;
+  signOut: () => void;
   // The user's way on when a page was refused for want of a session (a 401
   // from the service): ends the session as a refusal at start does, so the
   // sign-in screen says why. Other requests never end a session themselves.
@@ -213,7 +213,7 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     [accept],
   );
 
-  const logout = useCallback(() => {
+  const signOut = useCallback(() => {
     accept(claimTokenTicket(), null, null);
   }, [accept]);
 
@@ -222,8 +222,8 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   const dismissSessionEnded = useCallback(() => setSessionEnded(false), []);
 
   const value = useMemo(
-    () => ({ user, loading, signIn, logout, signInAgain, sessionEnded, dismissSessionEnded }),
-    [user, loading, signIn, logout, signInAgain, sessionEnded, dismissSessionEnded],
+    () => ({ user, loading, signIn, signOut, signInAgain, sessionEnded, dismissSessionEnded }),
+    [user, loading, signIn, signOut, signInAgain, sessionEnded, dismissSessionEnded],
   );
   return (
     <AuthContext.Provider value={value}>

@@ -1,10 +1,10 @@
 // Lower-casing through the C library's Unicode tables. The C.UTF-8 locale is
 // asked for explicitly: the process's own locale may be plain "C", whose tables
 // only know ASCII.
+#include "commands/unicode_text.h"
+
 #include <locale.h>
 #include <wctype.h>
-
-#include "commands/unicode_text.h"
 
 namespace corvane::commands {
 

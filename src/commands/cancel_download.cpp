@@ -1,6 +1,4 @@
-#include "commands/download_stop.h"
-
-#include <algorithm>
+#include "commands/cancel_download.h"
 
 #include "commands/app_folder_claims.h"
 #include "commands/partial_download.h"
@@ -21,16 +19,6 @@ Result<bool> cancel_download(DownloadControls& controls, const std::string& slug
     remove_partials(data_folder / "apps" / slug);
   }
   return running;
-}
-
-Result<Json> partial_download(const std::string& slug) {
-  TRY(check_path_component("slug", slug));
-  const auto data_folder = TRY(platform::app_data_folder());
-  const auto state = find_partial_state(data_folder / "apps" / slug);
-  if (!state) return Json(nullptr);
-  const std::uint64_t pct =
-      state->total == 0 ? 0 : std::min<std::uint64_t>(100, state->downloaded * 100 / state->total);
-  return Json{{"pct", pct}, {"downloaded", state->downloaded}, {"total", state->total}};
 }
 
 }  // namespace corvane::commands

@@ -1,4 +1,4 @@
-#include "commands/download_control.h"
+#include "commands/stop_switch.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 // Lower-casing through the system's invariant-locale tables.
-#include <windows.h>
-
 #include "commands/unicode_text.h"
+
+#include <windows.h>
 
 namespace corvane::commands {
 
