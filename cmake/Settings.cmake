@@ -42,8 +42,13 @@ if(CORVANE_RELEASE)
   set(CORVANE_DEV_ALLOW_HTTP_UPDATER OFF CACHE BOOL "" FORCE)
   set(CORVANE_TEST_CA_FILE "" CACHE FILEPATH "" FORCE)
   set(CORVANE_ALLOW_AUTOMATION OFF CACHE BOOL "" FORCE)
-  # What ships must not depend on where the checkout or the build folder
-  # lies: the debug information then names sources relative to the checkout.
+endif()
+# What ships must not depend on where the checkout or the build folder lies,
+# nor tell users where it was built: the debug information and any source
+# path the compiler keeps then name sources relative to the checkout. A
+# release packages a Windows build, and so do the tests of the release; a
+# Linux build keeps absolute paths for its debugger.
+if(CORVANE_RELEASE OR WIN32)
   add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=" "-ffile-prefix-map=${PROJECT_BINARY_DIR}/=")
 endif()
 

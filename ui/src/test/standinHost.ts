@@ -27,7 +27,9 @@
 // `verify_app` "intact" with that path; `check_disk_space` enough room of
 // unknown size; `set_download_limit` null; `run_file` null; `uninstall_app` false; `updater.check` null;
 // `updater.download_and_install` rejects "No update to install".
-// Any other name is refused as the host refuses it: "Command <name> not allowed by ACL".
+// Any other name is refused as the host refuses it: a window operation
+// ("group.name") with "Command <name> not allowed by ACL", anything else with
+// "Command <name> not found".
 
 import type { CorvaneBridge } from '../bridge/types';
 
@@ -169,7 +171,7 @@ export function installStandinHost(target: Window, options: StandinOptions = {})
     const refusal = failing.get(cmd);
     if (refusal !== undefined) throw refusal;
     const run = handlers.get(cmd) ?? defaults[cmd];
-    if (!run) throw `Command ${cmd} not allowed by ACL`;
+    if (!run) throw cmd.includes('.') ? `Command ${cmd} not allowed by ACL` : `Command ${cmd} not found`;
     // A reply travels as JSON between host and page: copy it the same way.
     const value = await run(args);
     return value === undefined ? null : JSON.parse(JSON.stringify(value));

@@ -265,7 +265,7 @@ describe.each(MODES)('at %s', (mode, view) => {
     await field.fill('fast');
     await section.getByRole('button', { name: 'Save' }).click();
     await section.getByText('Enter the speed as a number in MB/s, such as 2.5.').waitFor();
-    await host.fail('set_download_limit', 'Command set_download_limit not allowed by ACL');
+    await host.fail('set_download_limit', 'Command set_download_limit not found');
     await field.fill('12.5');
     await field.press('Enter');
     await section.getByText('Your setting is saved, but Corvane could not apply it to downloads.').waitFor();

@@ -95,7 +95,7 @@ describe('account page', () => {
     await screenshot(page, 'account-downloads-error');
     await expectAccessible(page, 'account-downloads-error');
 
-    await host.fail('set_download_limit', 'Command set_download_limit not allowed by ACL');
+    await host.fail('set_download_limit', 'Command set_download_limit not found');
     await field.fill('1.5');
     await field.press('Enter');
     await section.getByText('Your setting is saved, but Corvane could not apply it to downloads.').waitFor();

@@ -104,7 +104,7 @@ describe('the downloads setting', () => {
 
   it('says when the launcher did not take the limit, keeps it, and tries again', async () => {
     localStorage.setItem(DOWNLOAD_LIMIT_KEY, '1048576');
-    host.fail('set_download_limit', 'Command set_download_limit not allowed by ACL');
+    host.fail('set_download_limit', 'Command set_download_limit not found');
     render(<Harness />);
     const unapplied = 'Your setting is saved, but Corvane could not apply it to downloads.';
     expect(await screen.findByRole('alert')).toHaveTextContent(unapplied);
