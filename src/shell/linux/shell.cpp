@@ -13,6 +13,7 @@
 
 #include "core/build_config.h"
 #include "shell/linux/attention_hint.h"
+#include "shell/linux/engine_environment.h"
 #include "shell/linux/page_adapter.h"
 #include "shell/linux/page_policies.h"
 #include "shell/linux/private_folder.h"
@@ -47,8 +48,13 @@ class GtkShell final : public Shell {
 
   Result<int> run(std::shared_ptr<bridge::Host> host) override {
     host_ = std::move(host);
-    if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
-    TRY(create_window());
+    {
+      // Read while GTK starts and while the view starts its first web
+      // process, both inside this block (engine_environment.h).
+      const ScopedEnvironment cpu_painting(cpu_painting_environment());
+      if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
+      TRY(create_window());
+    }
     // A polite termination request closes the window like the user would, so
     // the single-instance lock and socket are released in order.
     for (int signal : {SIGTERM, SIGINT}) {
