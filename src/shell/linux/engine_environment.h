@@ -29,10 +29,10 @@ using EnvironmentValues = std::vector<std::pair<std::string, std::string>>;
 
 // Sets each of `values` that the environment does not hold already (a value
 // the user set is kept), for as long as the object lives, and removes them
-// again at its end. It lives while GTK starts and the view starts its first
-// web process, where they are read (WebKit keeps its answers for the
-// process's life); removing them keeps them from the programs the launcher
-// starts later (apps, installers, the browser), which must not inherit them.
+// again at its end. It lives while GTK starts and while the view starts a
+// web process (the first one, and a new one after a crash), where they are
+// read and inherited; removing them keeps them from the programs the launcher
+// starts (apps, installers, the browser), which must not inherit them.
 class ScopedEnvironment {
  public:
   explicit ScopedEnvironment(const EnvironmentValues& values);

@@ -173,6 +173,8 @@ void GtkShell::page_lost(WebKitWebProcessTerminationReason reason) {
   host_->page_reset();
   const PageLossAnswer answer = recovery_.page_lost(PageRecovery::Clock::now());
   std::fprintf(stderr, "%s\n", describe_page_loss(termination_reason(reason), answer).c_str());
+  // Both start a new web process, which is given what the first one was.
+  const ScopedEnvironment cpu_painting(cpu_painting_environment());
   if (answer == PageLossAnswer::reload) {
     webkit_web_view_reload(view_);
   } else {
