@@ -11,8 +11,7 @@
 
 #include "platform/linux/spawn_actions.h"
 #include "platform/linux/spawn_lock.h"
-
-extern char** environ;
+#include "platform/linux/started_environment.h"
 
 namespace corvane::platform {
 namespace {
@@ -48,7 +47,8 @@ Result<void> start_installer(const InstallerStart& start) {
   int error = 0;
   {
     std::shared_lock starting(spawn_lock());
-    error = posix_spawn(&pid, program.c_str(), &actions.value, &attributes.value, argv.data(), environ);
+    error = posix_spawn(&pid, program.c_str(), &actions.value, &attributes.value, argv.data(),
+                        started_program_environment());
   }
   if (error != 0) return fail(errno_text(error));
   return {};

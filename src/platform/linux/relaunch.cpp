@@ -8,8 +8,7 @@
 
 #include "platform/linux/spawn_actions.h"
 #include "platform/linux/spawn_lock.h"
-
-extern char** environ;
+#include "platform/linux/started_environment.h"
 
 namespace corvane::platform {
 
@@ -24,7 +23,8 @@ Result<void> start_new_copy(const std::vector<std::string>& args) {
   {
     std::shared_lock starting(spawn_lock());
     // /proc/self/exe is this executable even if its file was replaced since.
-    rc = posix_spawn(&pid, "/proc/self/exe", &actions.value, nullptr, argv.data(), environ);
+    rc = posix_spawn(&pid, "/proc/self/exe", &actions.value, nullptr, argv.data(),
+                     started_program_environment());
   }
   if (rc != 0) return fail(std::string(std::strerror(rc)) + " (os error " + std::to_string(rc) + ")");
   return {};

@@ -52,15 +52,13 @@ EnvironmentValues cpu_painting_environment() {
   };
 }
 
-ScopedEnvironment::ScopedEnvironment(const EnvironmentValues& values) {
+std::vector<std::string> set_where_unset(const EnvironmentValues& values) {
+  std::vector<std::string> added;
   for (const auto& [name, value] : values) {
     if (std::getenv(name.c_str()) != nullptr) continue;
-    if (::setenv(name.c_str(), value.c_str(), 0) == 0) added_.push_back(name);
+    if (::setenv(name.c_str(), value.c_str(), 0) == 0) added.push_back(name);
   }
-}
-
-ScopedEnvironment::~ScopedEnvironment() {
-  for (const auto& name : added_) ::unsetenv(name.c_str());
+  return added;
 }
 
 }  // namespace corvane::shell

@@ -28,20 +28,13 @@ using EnvironmentValues = std::vector<std::pair<std::string, std::string>>;
 [[nodiscard]] EnvironmentValues cpu_painting_environment();
 
 // Sets each of `values` that the environment does not hold already (a value
-// the user set is kept), for as long as the object lives, and removes them
-// again at its end. It lives while GTK starts and while the view starts a
-// web process (the first one, and a new one after a crash), where they are
-// read and inherited; removing them keeps them from the programs the launcher
-// starts (apps, installers, the browser), which must not inherit them.
-class ScopedEnvironment {
- public:
-  explicit ScopedEnvironment(const EnvironmentValues& values);
-  ~ScopedEnvironment();
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  std::vector<std::string> added_;
-};
+// the user set is kept) and returns the names it set. Called once, before any
+// thread is started (Shell::prepare_process): setting a variable while other
+// threads read the environment is a data race. They stay set for the
+// process's life, since WebKit reads them again for each web process it
+// starts (a new one after a crash); the programs the launcher starts are
+// given the environment without the names returned
+// (platform/linux/started_environment.h).
+[[nodiscard]] std::vector<std::string> set_where_unset(const EnvironmentValues& values);
 
 }  // namespace corvane::shell

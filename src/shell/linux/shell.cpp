@@ -10,8 +10,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/build_config.h"
+#include "platform/linux/started_environment.h"
 #include "shell/linux/attention_hint.h"
 #include "shell/linux/engine_environment.h"
 #include "shell/linux/page_adapter.h"
@@ -48,13 +50,9 @@ class GtkShell final : public Shell {
 
   Result<int> run(std::shared_ptr<bridge::Host> host) override {
     host_ = std::move(host);
-    {
-      // Read while GTK starts and while the view starts its first web
-      // process, both inside this block (engine_environment.h).
-      const ScopedEnvironment cpu_painting(cpu_painting_environment());
-      if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
-      TRY(create_window());
-    }
+    // GTK and WebKit read the variables prepare_process() set.
+    if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
+    TRY(create_window());
     // A polite termination request closes the window like the user would, so
     // the single-instance lock and socket are released in order.
     for (int signal : {SIGTERM, SIGINT}) {
@@ -173,8 +171,6 @@ void GtkShell::page_lost(WebKitWebProcessTerminationReason reason) {
   host_->page_reset();
   const PageLossAnswer answer = recovery_.page_lost(PageRecovery::Clock::now());
   std::fprintf(stderr, "%s\n", describe_page_loss(termination_reason(reason), answer).c_str());
-  // Both start a new web process, which is given what the first one was.
-  const ScopedEnvironment cpu_painting(cpu_painting_environment());
   if (answer == PageLossAnswer::reload) {
     webkit_web_view_reload(view_);
   } else {
@@ -268,5 +264,14 @@ Result<void> GtkShell::create_window() {
 }  // namespace
 
 std::unique_ptr<Shell> Shell::create(Options options) { return std::make_unique<GtkShell>(options); }
+
+void Shell::prepare_process() {
+  std::vector<std::string> kept_back = set_where_unset(cpu_painting_environment());
+  // GDK takes the desktop's start-up notification id out of the environment
+  // when it opens the display, so that the programs started later do not
+  // claim the launcher's; their environment is taken before that, here.
+  kept_back.emplace_back("DESKTOP_STARTUP_ID");
+  platform::keep_from_started_programs(kept_back);
+}
 
 }  // namespace corvane::shell

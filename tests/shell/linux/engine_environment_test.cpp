@@ -1,7 +1,7 @@
 // The engine is told at start that the page paints on the CPU: the render
 // node handed to the web process is the one WebKit would pick, and the
-// variables reach GTK and WebKit only while they start, never the programs
-// the launcher starts later, and never over a value the user set.
+// variables never replace a value the user set; the names set are the ones
+// the programs the launcher starts are not given.
 #include "shell/linux/engine_environment.h"
 
 #include <gtest/gtest.h>
@@ -44,17 +44,21 @@ TEST(EngineEnvironment, RenderNodeIsTheLowestNumberedOne) {
   EXPECT_FALSE(none.empty());
 }
 
-TEST(EngineEnvironment, SetsOnlyWhatTheUserLeftUnsetAndRemovesItAtTheEnd) {
+// The names returned are the ones kept from the programs the launcher starts:
+// a value the user set is neither replaced nor kept from them.
+TEST(EngineEnvironment, SetsOnlyWhatTheUserLeftUnsetAndNamesWhatItSet) {
   ::setenv("CORVANE_TEST_USER_SET", "mine", 1);
+  ::setenv("CORVANE_TEST_USER_EMPTY", "", 1);
   ::unsetenv("CORVANE_TEST_ENGINE");
-  {
-    const ScopedEnvironment scoped({{"CORVANE_TEST_USER_SET", "engine"}, {"CORVANE_TEST_ENGINE", "1"}});
-    EXPECT_STREQ(std::getenv("CORVANE_TEST_USER_SET"), "mine");
-    EXPECT_STREQ(std::getenv("CORVANE_TEST_ENGINE"), "1");
-  }
+  const std::vector<std::string> added = set_where_unset({{"CORVANE_TEST_USER_SET", "engine"},
+                                                          {"CORVANE_TEST_USER_EMPTY", "engine"},
+                                                          {"CORVANE_TEST_ENGINE", "1"}});
+  EXPECT_EQ(added, std::vector<std::string>{"CORVANE_TEST_ENGINE"});
   EXPECT_STREQ(std::getenv("CORVANE_TEST_USER_SET"), "mine");
-  EXPECT_EQ(std::getenv("CORVANE_TEST_ENGINE"), nullptr);
-  ::unsetenv("CORVANE_TEST_USER_SET");
+  EXPECT_STREQ(std::getenv("CORVANE_TEST_USER_EMPTY"), "");
+  EXPECT_STREQ(std::getenv("CORVANE_TEST_ENGINE"), "1");
+  for (const char* name : {"CORVANE_TEST_USER_SET", "CORVANE_TEST_USER_EMPTY", "CORVANE_TEST_ENGINE"})
+    ::unsetenv(name);
 }
 
 }  // namespace
