@@ -1,6 +1,8 @@
 // Programs the launcher starts get descriptors 0-2 and nothing else: each
 // starter runs a real program whose /proc/<pid>/fd is listed while this
 // process holds descriptors without close-on-exec, as libraries leave them.
+// Nor do they get the variables the launcher set for itself: each starter
+// runs /usr/bin/env, which writes down the environment it was given.
 #include "platform/process.h"
 
 #include <fcntl.h>
