@@ -154,6 +154,9 @@ class Launcher {
 }  // namespace corvane
 
 int main(int argc, char** argv) {
+  // Before anything starts a thread (the single-instance listener, the
+  // updater, the libraries' workers).
+  corvane::shell::Shell::prepare_process();
   int status = 0;
   {
     corvane::Launcher launcher(std::vector<std::string>(argv, argv + argc));

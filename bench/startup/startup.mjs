@@ -68,4 +68,4 @@ for (const [name, rs] of Object.entries(results)) {
   );
 }
 const ratio = median(results.corvane.map((r) => r.total)) / median(results.minibrowser.map((r) => r.total));
-console.log(`ratio of medians (corvane / MiniBrowser): ${ratio.toFixed(2)} (goal <= 1.30)`);
+console.log(`ratio of medians (corvane / MiniBrowser): ${ratio.toFixed(2)} (goal <= 0.30)`);

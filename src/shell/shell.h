@@ -28,6 +28,11 @@ class Shell : public bridge::WindowControl {
  public:
   static std::unique_ptr<Shell> create(Options options);
 
+  // Called first in main(), before any thread is started: sets what the
+  // window's engine reads from the process's environment (Linux), which can
+  // be changed safely only while no other thread runs.
+  static void prepare_process();
+
   // Creates the main window and runs the event loop until it ends. Fails when
   // the window or its web view cannot be created.
   virtual Result<int> run(std::shared_ptr<bridge::Host> host) = 0;

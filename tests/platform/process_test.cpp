@@ -1,6 +1,8 @@
 // Programs the launcher starts get descriptors 0-2 and nothing else: each
 // starter runs a real program whose /proc/<pid>/fd is listed while this
 // process holds descriptors without close-on-exec, as libraries leave them.
+// Nor do they get the variables the launcher set for itself: each starter
+// runs /usr/bin/env, which writes down the environment it was given.
 #include "platform/process.h"
 
 #include <fcntl.h>
@@ -12,13 +14,17 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/workers.h"
 #include "platform/installer_start.h"
+#include "platform/linux/started_environment.h"
+#include "platform/opener.h"
 #include "support/temp_folder.h"
 
 namespace corvane::platform {
@@ -105,6 +111,61 @@ TEST(StartedPrograms, AreReapedAndDoNotHoldUpTheWayOut) {
         std::exit(workers::finish(std::chrono::seconds(4)) ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// A shell command that writes the environment it was given to `out`, under
+// the final name only once complete.
+std::string environment_script(const std::filesystem::path& out) {
+  const std::string partial = out.string() + ".partial";
+  return "/usr/bin/env >'" + partial + "' && mv '" + partial + "' '" + out.string() + "'";
+}
+
+// The launcher keeps the variables it set for its own libraries for its whole
+// life; each way of starting a program gives it the environment without them,
+// and with everything else (a value the user set among it).
+TEST(StartedPrograms, DoNotInheritWhatTheLauncherSetForItself) {
+  TempFolder folder;
+  // The desktop's opener is xdg-open from the search path: here one that
+  // writes down its environment into the file it is asked to open.
+  const auto bin = folder / "bin";
+  std::filesystem::create_directory(bin);
+  std::ofstream(bin / "xdg-open") << "#!/bin/sh\n/usr/bin/env >\"$1.partial\" && mv \"$1.partial\" \"$1\"\n";
+  std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+  const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin";
+  ::setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+  ::setenv("CORVANE_TEST_FOR_LAUNCHER", "1", 1);
+  ::setenv("CORVANE_TEST_FROM_USER", "kept", 1);
+  const std::vector<std::string> kept_back = {"CORVANE_TEST_FOR_LAUNCHER"};
+  keep_from_started_programs(kept_back);
+
+  const auto program = folder / "program";
+  std::ofstream(program) << "#!/bin/sh\n" << environment_script(folder / "detached program") << "\n";
+  const struct {
+    const char* starter;
+    std::function<Result<void>(const std::filesystem::path&)> start;
+  } cases[] = {
+      {"shell command", [](const auto& out) { return start_shell_command(environment_script(out)); }},
+      {"installer",
+       [](const auto& out) {
+         return start_installer({"/bin/sh", {"-c", environment_script(out)}, ""});
+       }},
+      {"detached program", [&](const auto&) { return start_detached(program); }},
+      {"opener", [](const auto& out) { return open_with_default_handler(out.string()); }},
+  };
+  for (const auto& c : cases) {
+    const auto out = folder / c.starter;
+    ASSERT_TRUE(c.start(out)) << c.starter;
+    for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string environment = "\n" + read_text(out);
+    EXPECT_NE(environment.find("\nCORVANE_TEST_FROM_USER=kept\n"), std::string::npos) << c.starter;
+    EXPECT_EQ(environment.find("\nCORVANE_TEST_FOR_LAUNCHER="), std::string::npos) << c.starter;
+  }
+  // The launcher itself keeps it.
+  EXPECT_STREQ(std::getenv("CORVANE_TEST_FOR_LAUNCHER"), "1");
+  ::setenv("PATH", path.c_str(), 1);
+  ::unsetenv("CORVANE_TEST_FOR_LAUNCHER");
+  ::unsetenv("CORVANE_TEST_FROM_USER");
 }
 
 }  // namespace

@@ -10,9 +10,8 @@
 
 #include "platform/linux/spawn_actions.h"
 #include "platform/linux/spawn_lock.h"
+#include "platform/linux/started_environment.h"
 #include "platform/os_error.h"
-
-extern char** environ;
 
 namespace corvane::platform {
 namespace {
@@ -44,7 +43,8 @@ Result<void> start_installer(const InstallerStart& start) {
   int error = 0;
   {
     std::shared_lock starting(spawn_lock());
-    error = posix_spawn(&pid, program.c_str(), &actions.value, &attributes.value, argv.data(), environ);
+    error = posix_spawn(&pid, program.c_str(), &actions.value, &attributes.value, argv.data(),
+                        started_program_environment());
   }
   if (error != 0) return fail(os_error_text(error));
   return {};

@@ -11,6 +11,7 @@
 
 #include "platform/linux/glib_ptr.h"
 #include "platform/linux/spawn_lock.h"
+#include "platform/linux/started_environment.h"
 
 namespace corvane::platform {
 
@@ -22,8 +23,9 @@ Result<void> open_with_default_handler(const std::string& target) {
   GError* error = nullptr;
   // g_spawn_async returns once the program has been executed.
   std::shared_lock starting(spawn_lock());
+  // GLib takes the environment as gchar** but only reads it.
   const gboolean ok = g_spawn_async(
-      nullptr, argv, nullptr,
+      nullptr, argv, const_cast<gchar**>(started_program_environment()),
       static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
       nullptr, nullptr, nullptr, &error);
   const GlibPtr<GError> owned(error);

@@ -32,9 +32,8 @@
 #include "core/workers.h"
 #include "platform/linux/spawn_actions.h"
 #include "platform/linux/spawn_lock.h"
+#include "platform/linux/started_environment.h"
 #include "platform/os_error.h"
-
-extern char** environ;
 
 namespace corvane::platform {
 namespace {
@@ -110,7 +109,7 @@ Result<void> spawn_detached(const char* program, std::vector<char*> argv) {
   int error = 0;
   {
     std::shared_lock starting(spawn_lock());
-    error = ::posix_spawn(&pid, program, &actions.value, &attr, argv.data(), environ);
+    error = ::posix_spawn(&pid, program, &actions.value, &attr, argv.data(), started_program_environment());
   }
   posix_spawnattr_destroy(&attr);
   if (error != 0) return fail(os_error_text(error));

@@ -6,9 +6,8 @@
 
 #include "platform/linux/spawn_actions.h"
 #include "platform/linux/spawn_lock.h"
+#include "platform/linux/started_environment.h"
 #include "platform/os_error.h"
-
-extern char** environ;
 
 namespace corvane::platform {
 
@@ -23,7 +22,8 @@ Result<void> start_new_copy(const std::vector<std::string>& args) {
   {
     std::shared_lock starting(spawn_lock());
     // /proc/self/exe is this executable even if its file was replaced since.
-    rc = posix_spawn(&pid, "/proc/self/exe", &actions.value, nullptr, argv.data(), environ);
+    rc = posix_spawn(&pid, "/proc/self/exe", &actions.value, nullptr, argv.data(),
+                     started_program_environment());
   }
   if (rc != 0) return fail(os_error_text(rc));
   return {};

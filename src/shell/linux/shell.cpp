@@ -11,10 +11,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/build_config.h"
 #include "platform/linux/glib_ptr.h"
+#include "platform/linux/started_environment.h"
 #include "shell/linux/attention_hint.h"
+#include "shell/linux/engine_environment.h"
 #include "shell/linux/off_screen_trim.h"
 #include "shell/linux/page_adapter.h"
 #include "shell/linux/page_policies.h"
@@ -54,6 +57,7 @@ class GtkShell final : public Shell {
 
   Result<int> run(std::shared_ptr<bridge::Host> host) override {
     host_ = std::move(host);
+    // GTK and WebKit read the variables prepare_process() set.
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
     TRY(create_window());
     // A polite termination request closes the window like the user would, so
@@ -266,5 +270,14 @@ Result<void> GtkShell::create_window() {
 }  // namespace
 
 std::unique_ptr<Shell> Shell::create(Options options) { return std::make_unique<GtkShell>(options); }
+
+void Shell::prepare_process() {
+  std::vector<std::string> kept_back = set_where_unset(cpu_painting_environment());
+  // GDK takes the desktop's start-up notification id out of the environment
+  // when it opens the display, so that the programs started later do not
+  // claim the launcher's; their environment is taken before that, here.
+  kept_back.emplace_back("DESKTOP_STARTUP_ID");
+  platform::keep_from_started_programs(kept_back);
+}
 
 }  // namespace corvane::shell

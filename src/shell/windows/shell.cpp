@@ -627,4 +627,7 @@ void WindowsShell::recreate_web_view() {
 
 std::unique_ptr<Shell> Shell::create(Options options) { return std::make_unique<WindowsShell>(options); }
 
+// WebView2 takes its settings as options, not from the environment.
+void Shell::prepare_process() {}
+
 }  // namespace corvane::shell
