@@ -142,7 +142,7 @@ describe('focus', () => {
     await expect.poll(() => focused(page)).toBe('Download progress');
     // Pause, pressed, keeps the focus while the download stops (a button
     // made `disabled` would drop it to the body).
-    await host.reply('cancel_download', true);
+    await host.reply('pause_download', true);
     await tempo.getByRole('button', { name: 'Pause' }).focus();
     await page.keyboard.press('Enter');
     await expect.poll(() => tempo.getByRole('button', { name: 'Pause' }).getAttribute('aria-disabled')).toBe('true');
