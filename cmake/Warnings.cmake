@@ -1,6 +1,18 @@
-# corvane_warnings(target): the warning set every target of ours is built with.
+# corvane_warnings(target): the warning set every target of ours is built
+# with, by both compilers (GCC, MinGW's GCC for Windows, clang-19 for the
+# sanitizer and fuzz builds): beside -Wall -Wextra -Wpedantic, a local that
+# hides another name (-Wshadow), a class with virtual functions that can be
+# deleted through a base without a virtual destructor (-Wnon-virtual-dtor),
+# format strings that are not literals or do not match their arguments
+# (-Wformat=2), C casts, which say neither what they convert nor how far
+# (-Wold-style-cast), and conversions that can change a value or its sign
+# (-Wconversion -Wsign-conversion). The conversions are on everywhere: they
+# flag the few places where a byte is shifted as an int or a size goes into
+# a narrower type, and say so where the cast is written. Headers of other
+# projects come in as SYSTEM includes and are not checked.
 function(corvane_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wformat=2
+                                           -Wold-style-cast -Wconversion -Wsign-conversion)
   if(CORVANE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
