@@ -42,9 +42,12 @@ Result<CreateEnvironmentFunction> load_webview2_loader() {
   if (!loader)
     return fail("cannot load " + platform::win::narrow(path.wstring()) + ": " +
                 platform::last_os_error_text());
-  // The library stays loaded for the life of the process.
+  // The library stays loaded for the life of the process. GetProcAddress
+  // answers with a function type of its own; the cast goes by way of
+  // void (*)(), the type GCC knows as any function's, not by way of a data
+  // pointer, which C++ does not promise can hold a function's address.
   auto function = reinterpret_cast<CreateEnvironmentFunction>(
-      reinterpret_cast<void*>(GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions")));
+      reinterpret_cast<void (*)()>(GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions")));
   if (!function) {
     return fail("WebView2Loader.dll has no CreateCoreWebView2EnvironmentWithOptions: " +
                 platform::last_os_error_text());
