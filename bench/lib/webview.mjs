@@ -1,16 +1,15 @@
 // Shared by the start-up and memory benchmarks: starts the launcher or
 // WebKitGTK's MiniBrowser under its own WebKitWebDriver, each with a fresh
-// throw-away profile, and drives it through plain WebDriver requests (fetch),
-// so both browsers are started and observed in exactly the same way.
-import { spawn } from 'node:child_process';
+// throw-away profile, and drives it through selenium-webdriver with the
+// end-to-end suite's helpers, so both browsers are started and observed in
+// exactly the same way.
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createServer as createHttpServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { freePort, sleep, waitFor } from '../../tests/support/wait.mjs';
-import { WebDriverClient } from '../../tests/support/webdriver.mjs';
+import { By, sleep, startBrowser, startWebDriver, waitFor } from '../../tests/e2e/lib/launcher.mjs';
 
 export { sleep };
 
@@ -70,7 +69,7 @@ export function browsers(pageUrl) {
   };
 }
 
-export class Session extends WebDriverClient {
+export class Session {
   // Starts WebKitWebDriver with a fresh profile; call open() to start the browser.
   static async driver(name) {
     const s = new Session(name);
@@ -89,19 +88,22 @@ export class Session extends WebDriverClient {
       XDG_STATE_HOME: dir('home', '.local', 'state'),
       XDG_RUNTIME_DIR: dir('run'),
     };
-    const port = await freePort();
-    s.driverProcess = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
-      env,
-      stdio: ['ignore', 'ignore', 'inherit'],
-    });
-    s.base = `http://127.0.0.1:${port}`;
-    await waitFor(() => fetch(`${s.base}/status`).then((r) => r.ok, () => false), 'WebKitWebDriver');
+    const { process: driverProcess, server } = await startWebDriver({ env, errors: 'inherit' });
+    s.driverProcess = driverProcess;
+    s.server = server;
     return s;
   }
 
   constructor(name) {
-    super(undefined);
     this.name = name;
+    this.driver = undefined;
+    this.binary = undefined;
+  }
+
+  // Creates the session, which starts the browser process.
+  async open({ binary, args }) {
+    this.binary = binary;
+    this.driver = await startBrowser(this.server, binary, args);
   }
 
   // MiniBrowser opens the address from its command line in one window and
@@ -109,38 +111,39 @@ export class Session extends WebDriverClient {
   // window the current one and close the blank one, so that one page remains,
   // as in the launcher. Does nothing when there is a single window.
   async keepOnlyPage() {
-    const handles = await this.request('GET', `/session/${this.id}/window/handles`);
+    const handles = await this.driver.getAllWindowHandles();
     if (handles.length < 2) return;
     let page = null;
     for (const handle of handles) {
-      await this.request('POST', `/session/${this.id}/window`, { handle });
-      const url = await this.request('GET', `/session/${this.id}/url`);
-      if (url === 'about:blank') await this.request('DELETE', `/session/${this.id}/window`);
+      await this.driver.switchTo().window(handle);
+      if ((await this.driver.getCurrentUrl()) === 'about:blank') await this.driver.close();
       else page = handle;
     }
     if (!page) throw new Error('no window shows the page');
-    await this.request('POST', `/session/${this.id}/window`, { handle: page });
+    await this.driver.switchTo().window(page);
+  }
+
+  // Runs `body` as a function body in the page; a promise it returns is awaited.
+  script(body, args = []) {
+    return this.driver.executeScript(body, ...args);
   }
 
   // The first element that the XPath `xpath` matches, waiting for it.
-  async element(xpath, timeoutMs = 30000) {
-    const value = await waitFor(
-      () => this.request('POST', `/session/${this.id}/element`, { using: 'xpath', value: xpath }).catch(() => null),
+  element(xpath, timeoutMs = 30000) {
+    return waitFor(
+      () => this.driver.findElements(By.xpath(xpath)).then((found) => found[0] ?? null, () => null),
       xpath,
       timeoutMs,
       50,
     );
-    return Object.values(value)[0];
   }
 
   async type(xpath, text) {
-    const id = await this.element(xpath);
-    await this.request('POST', `/session/${this.id}/element/${id}/value`, { text });
+    await (await this.element(xpath)).sendKeys(text);
   }
 
   async click(xpath) {
-    const id = await this.element(xpath);
-    await this.request('POST', `/session/${this.id}/element/${id}/click`, {});
+    await (await this.element(xpath)).click();
   }
 
   // Resolves once `selector` matches and two animation frames have passed,
@@ -189,14 +192,36 @@ export class Session extends WebDriverClient {
   }
 
   async close() {
+    // The browser's processes as they are now: MiniBrowser's web process can
+    // outlive the session by a moment and would then write into a removed
+    // profile, so each is waited for, and ended if it stays.
+    let browser = [];
     try {
-      await this.end();
+      browser = this.binary ? this.processes(this.binary).map((p) => p.pid) : [];
+    } catch {
+      // The browser has ended already.
+    }
+    try {
+      await this.driver?.quit();
     } catch {
       // The browser may already be gone.
     }
     this.driverProcess?.kill();
     await new Promise((r) => (this.driverProcess.exitCode !== null ? r() : this.driverProcess.once('exit', r)));
-    rmSync(this.root, { recursive: true, force: true });
+    const running = (pid) => {
+      try {
+        process.kill(pid, 0);
+        return true;
+      } catch {
+        return false;
+      }
+    };
+    try {
+      await waitFor(() => !browser.some(running), 'the browser to end', 5000);
+    } catch {
+      for (const pid of browser.filter(running)) process.kill(pid, 'SIGKILL');
+    }
+    rmSync(this.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   }
 }
 

@@ -143,7 +143,7 @@ for (const [name, rs] of Object.entries(results)) {
 const ours = median(results.corvane.map((r) => r.pss));
 const theirs = median(results.minibrowser.map((r) => r.pss));
 console.log(`median total PSS: corvane ${mib(ours)}, MiniBrowser ${mib(theirs)}, ` +
-  `difference ${mib(ours - theirs)} (goal < +10 MiB)`);
+  `ratio ${(ours / theirs).toFixed(3)} (goal ≤ 0.65)`);
 if (minimisedMs > 0) {
   const pct = (x) => `${x.toFixed(3)} %`;
   console.log(`off screen: ${cpuMs} ms of CPU at rest shown, then ${minimisedMs} ms minimised, ` +

@@ -102,88 +102,147 @@ Commands::Reply settled(std::future<Commands::Reply>& reply) {
   return reply.get();
 }
 
-TEST(DownloadQueue, OneRunsAtATimeInCallOrderAndNoEndStopsTheRest) {
-  TempHome home;
-  LoopbackServer server;
-  RecordingSink sink;
-  Gate rest;
-  const std::string body = marker_program(1000);
-  std::mutex mutex;
-  std::vector<std::string> requests;
-  int in_flight = 0;
-  int most_in_flight = 0;
-  server.http.Get(R"(/r/(\w+))", [&](const httplib::Request& req, httplib::Response& res) {
-    const std::string slug = req.matches[1];
-    {
-      std::lock_guard lock(mutex);
-      requests.push_back(slug);
-      most_in_flight = std::max(most_in_flight, ++in_flight);
-    }
-    res.set_content_provider(
-        body.size(), "application/octet-stream",
-        [&, slug](size_t offset, size_t, httplib::DataSink& out) {
-          // The first app sends half and waits.
-          if (slug == "alpha" && offset > 0 && !rest.wait()) return false;
-          const size_t size = slug == "alpha" && offset == 0 ? 500 : body.size() - offset;
-          out.write(body.data() + offset, size);
-          return true;
-        },
-        [&](bool) {
-          std::lock_guard lock(mutex);
-          --in_flight;
-        });
-  });
-  server.start();
-  Commands commands(sink);
-  const auto url = [&](const char* slug) { return server.url(std::string("/r/") + slug); };
+// Three apps in line: alpha runs and stops after half of its bytes until
+// `rest` opens (its digest is wrong, so it then fails); beta and gamma wait.
+class DownloadQueueLine : public ::testing::Test {
+ protected:
+  DownloadQueueLine() {
+    server_.http.Get(R"(/r/(\w+))", [this](const httplib::Request& req, httplib::Response& res) {
+      const std::string slug = req.matches[1];
+      {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(slug);
+        most_in_flight_ = std::max(most_in_flight_, ++in_flight_);
+      }
+      res.set_content_provider(
+          body_.size(), "application/octet-stream",
+          [this, slug](size_t offset, size_t, httplib::DataSink& out) {
+            // The first app sends half and waits.
+            if (slug == "alpha" && offset > 0 && !rest_.wait()) return false;
+            const size_t size = slug == "alpha" && offset == 0 ? 500 : body_.size() - offset;
+            out.write(body_.data() + offset, size);
+            return true;
+          },
+          [this](bool) {
+            std::lock_guard lock(mutex_);
+            --in_flight_;
+          });
+    });
+    server_.start();
+  }
 
-  // alpha runs (its digest is wrong, so it will fail); beta and gamma wait.
-  auto alpha = commands.download("alpha", url("alpha"), std::string(64, '0'));
-  ASSERT_TRUE(emitted(sink, "download-progress",
-                      Json{{"slug", "alpha"}, {"pct", 50}, {"downloaded", 500}, {"total", 1000}}));
-  auto beta = commands.download("beta", url("beta"), sha256_hex(body));
-  ASSERT_TRUE(emitted(sink, "download-queued", Json{{"slug", "beta"}, {"position", 1}}));
-  auto gamma = commands.download("gamma", url("gamma"), sha256_hex(body));
-  ASSERT_TRUE(emitted(sink, "download-queued", Json{{"slug", "gamma"}, {"position", 2}}));
-  EXPECT_EQ(commands.state("alpha"),
+  // Every call is answered before the server and the table go.
+  ~DownloadQueueLine() override {
+    rest_.open();
+    for (auto* reply : {&alpha_, &beta_, &gamma_})
+      if (reply->valid()) (void)settled(*reply);
+  }
+
+  std::string url(const char* slug) { return server_.url(std::string("/r/") + slug); }
+
+  // alpha runs, at half; beta and gamma wait in line, places 1 and 2.
+  void start_line() {
+    alpha_ = commands_.download("alpha", url("alpha"), std::string(64, '0'));
+    ASSERT_TRUE(emitted(sink_, "download-progress",
+                        Json{{"slug", "alpha"}, {"pct", 50}, {"downloaded", 500}, {"total", 1000}}));
+    beta_ = commands_.download("beta", url("beta"), sha256_hex(body_));
+    ASSERT_TRUE(emitted(sink_, "download-queued", Json{{"slug", "beta"}, {"position", 1}}));
+    gamma_ = commands_.download("gamma", url("gamma"), sha256_hex(body_));
+    ASSERT_TRUE(emitted(sink_, "download-queued", Json{{"slug", "gamma"}, {"position", 2}}));
+  }
+
+  // Pauses beta and returns its reply, once gamma has moved up.
+  Commands::Reply pause_beta() {
+    EXPECT_EQ(commands_.now("pause_download", Json{{"slug", "beta"}}), Result<Json>(Json(true)));
+    auto paused = settled(beta_);
+    EXPECT_TRUE(emitted(sink_, "download-queued", Json{{"slug", "gamma"}, {"position", 1}}));
+    return paused;
+  }
+
+  // Lets alpha go on (to its failure) and returns alpha's and gamma's replies.
+  std::pair<Commands::Reply, Commands::Reply> finish() {
+    rest_.open();
+    auto failed = settled(alpha_);
+    auto done = settled(gamma_);
+    return {std::move(failed), std::move(done)};
+  }
+
+  static constexpr const char* kMismatch = "Checksum mismatch \u2014 download corrupted";
+
+  TempHome home_;
+  LoopbackServer server_;
+  RecordingSink sink_;
+  Gate rest_;
+  const std::string body_ = marker_program(1000);
+  std::mutex mutex_;
+  std::vector<std::string> requests_;
+  int in_flight_ = 0;
+  int most_in_flight_ = 0;
+  Commands commands_{sink_};
+  std::future<Commands::Reply> alpha_, beta_, gamma_;
+};
+
+TEST_F(DownloadQueueLine, CallsWaitInLineWithTheirPlaceBehindTheOneThatRuns) {
+  ASSERT_NO_FATAL_FAILURE(start_line());
+  EXPECT_EQ(commands_.state("alpha"),
             (Json{{"state", "running"}, {"pct", 50}, {"downloaded", 500}, {"total", 1000}}));
-  EXPECT_EQ(commands.state("gamma"), (Json{{"state", "queued"}, {"position", 2}}));
+  EXPECT_EQ(commands_.state("gamma"), (Json{{"state", "queued"}, {"position", 2}}));
+}
 
-  // A second call for an app that runs, or waits, is refused at once and
-  // leaves the first call's state as it was.
+TEST_F(DownloadQueueLine, ASecondCallForAnAppThatRunsOrWaitsIsRefusedAndChangesNothing) {
+  ASSERT_NO_FATAL_FAILURE(start_line());
   for (const char* slug : {"alpha", "gamma"}) {
-    auto again = commands.download(slug, url(slug), sha256_hex(body));
+    auto again = commands_.download(slug, url(slug), sha256_hex(body_));
     const auto refused = settled(again);
     EXPECT_FALSE(refused.value) << slug;
   }
-  EXPECT_EQ(commands.state("alpha"),
+  EXPECT_EQ(commands_.state("alpha"),
             (Json{{"state", "running"}, {"pct", 50}, {"downloaded", 500}, {"total", 1000}}));
-  EXPECT_EQ(commands.state("gamma"), (Json{{"state", "queued"}, {"position", 2}}));
+  EXPECT_EQ(commands_.state("gamma"), (Json{{"state", "queued"}, {"position", 2}}));
 
-  // A paused call leaves the line; the one behind moves up.
-  EXPECT_EQ(commands.now("pause_download", Json{{"slug", "beta"}}), Result<Json>(Json(true)));
-  const auto paused = settled(beta);
-  EXPECT_EQ(paused.value, Result<Json>(fail("Download paused")));
-  ASSERT_TRUE(emitted(sink, "download-queued", Json{{"slug", "gamma"}, {"position", 1}}));
-  EXPECT_EQ(commands.state("beta"), (Json{{"state", "paused"}}));
-
-  // alpha fails; gamma runs all the same, and only then.
-  rest.open();
-  const auto failed = settled(alpha);
-  EXPECT_EQ(failed.value, Result<Json>(fail("Checksum mismatch \u2014 download corrupted")));
-  const auto done = settled(gamma);
-  ASSERT_TRUE(done.value) << done.value.error();
-  const std::string path = done.value->get<std::string>();
-  EXPECT_EQ(commands.state("alpha"),
-            (Json{{"state", "failed"}, {"error", "Checksum mismatch \u2014 download corrupted"}}));
-  EXPECT_EQ(commands.state("gamma"), (Json{{"state", "done"}, {"path", path}}));
-  EXPECT_EQ(most_in_flight, 1);
-  EXPECT_EQ(requests, (std::vector<std::string>{"alpha", "gamma"}));
-
-  // Each call's events, up to its reply: gamma's places, the progress that
-  // takes it out of the line, its chunks, and one download-ended last.
   // The refused second call for gamma sent no download-ended: the page would
   // take it for the end of the waiting one.
+  const auto [failed, done] = finish();
+  ASSERT_TRUE(done.value) << done.value.error();
+  const auto gamma_events = events_of(done.events_before, "gamma");
+  ASSERT_FALSE(gamma_events.empty());
+  EXPECT_EQ(std::ranges::count_if(gamma_events, [](const Json& e) { return e["event"] == "download-ended"; }),
+            1);
+  EXPECT_EQ(gamma_events.back()["event"], "download-ended");
+}
+
+TEST_F(DownloadQueueLine, APausedCallLeavesTheLineAndTheOneBehindMovesUp) {
+  ASSERT_NO_FATAL_FAILURE(start_line());
+  const auto paused = pause_beta();
+  EXPECT_EQ(paused.value, Result<Json>(fail("Download paused")));
+  EXPECT_EQ(commands_.state("beta"), (Json{{"state", "paused"}}));
+  EXPECT_EQ(events_of(paused.events_before, "beta").back(),
+            (Json{{"event", "download-ended"}, {"slug", "beta"}, {"outcome", "paused"}}));
+}
+
+TEST_F(DownloadQueueLine, AFailureStopsNoneBehindItAndTheyRunOnlyThenOneAtATime) {
+  ASSERT_NO_FATAL_FAILURE(start_line());
+  (void)pause_beta();  // beta's own part is the test above
+  const auto [failed, done] = finish();
+  EXPECT_EQ(failed.value, Result<Json>(fail(kMismatch)));
+  ASSERT_TRUE(done.value) << done.value.error();
+  const std::string path = done.value->get<std::string>();
+  EXPECT_EQ(commands_.state("alpha"), (Json{{"state", "failed"}, {"error", kMismatch}}));
+  EXPECT_EQ(commands_.state("gamma"), (Json{{"state", "done"}, {"path", path}}));
+  EXPECT_EQ(most_in_flight_, 1);
+  EXPECT_EQ(requests_, (std::vector<std::string>{"alpha", "gamma"}));
+  EXPECT_TRUE(appears_within_seconds(home_.apps() / "gamma" / "app.sh.ran", 5));
+}
+
+TEST_F(DownloadQueueLine, EachReplyComesAfterItsEventsWithDownloadEndedLast) {
+  ASSERT_NO_FATAL_FAILURE(start_line());
+  (void)pause_beta();
+  const auto [failed, done] = finish();
+  ASSERT_TRUE(done.value) << done.value.error();
+  const std::string path = done.value->get<std::string>();
+
+  // gamma's places, the progress that takes it out of the line, its chunks,
+  // and one download-ended last.
   const auto gamma_events = events_of(done.events_before, "gamma");
   ASSERT_GE(gamma_events.size(), 4u);
   EXPECT_EQ(gamma_events[0], (Json{{"event", "download-queued"}, {"slug", "gamma"}, {"position", 2}}));
@@ -195,14 +254,9 @@ TEST(DownloadQueue, OneRunsAtATimeInCallOrderAndNoEndStopsTheRest) {
             (Json{{"event", "download-ended"}, {"slug", "gamma"}, {"outcome", "done"}, {"path", path}}));
   for (size_t i = 3; i + 1 < gamma_events.size(); ++i)
     EXPECT_EQ(gamma_events[i]["event"], "download-progress");
-  EXPECT_EQ(events_of(paused.events_before, "beta").back(),
-            (Json{{"event", "download-ended"}, {"slug", "beta"}, {"outcome", "paused"}}));
-  EXPECT_EQ(events_of(failed.events_before, "alpha").back(),
-            (Json{{"event", "download-ended"},
-                  {"slug", "alpha"},
-                  {"outcome", "failed"},
-                  {"error", "Checksum mismatch \u2014 download corrupted"}}));
-  EXPECT_TRUE(appears_within_seconds(home.apps() / "gamma" / "app.sh.ran", 5));
+  EXPECT_EQ(
+      events_of(failed.events_before, "alpha").back(),
+      (Json{{"event", "download-ended"}, {"slug", "alpha"}, {"outcome", "failed"}, {"error", kMismatch}}));
 }
 
 // set_download_limit paces the running download at once and every later one:

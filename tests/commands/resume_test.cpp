@@ -9,7 +9,7 @@ namespace {
 
 const std::string kDigest = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
 
-TEST(Resume, PartialNamesAreStablePerFileAndDigestAndRecognised) {
+TEST(Resume, PartialNamesAreStablePerFileAndDigest) {
   const auto names = partial_names("notes-1.2.exe", kDigest);
   EXPECT_EQ(names.data.size(), std::string(".corvane-0123456789abcdef.partial").size());
   EXPECT_EQ(names.record, names.data + ".json");
@@ -20,7 +20,10 @@ TEST(Resume, PartialNamesAreStablePerFileAndDigestAndRecognised) {
   EXPECT_EQ(partial_names("notes-1.2.exe", upper).data, names.data);
   EXPECT_NE(partial_names("notes-1.3.exe", kDigest).data, names.data);
   EXPECT_NE(partial_names("notes-1.2.exe", std::string(64, 'a')).data, names.data);
+}
 
+TEST(Resume, OnlyTheLaunchersOwnPartialNamesAreRecognised) {
+  const auto names = partial_names("notes-1.2.exe", kDigest);
   EXPECT_TRUE(is_partial_name(names.data));
   EXPECT_TRUE(is_partial_name(names.record));
   for (const char* other :
@@ -54,7 +57,9 @@ TEST(Resume, TheValidatorIsAStrongETagElseLastModified) {
   EXPECT_EQ(validator_of("W/\"v1\"", date), date);
   EXPECT_EQ(validator_of("v1", std::nullopt), "");
   EXPECT_EQ(validator_of(std::nullopt, std::nullopt), "");
+}
 
+TEST(Resume, TheRangeRequestCarriesTheValidatorWhenThereIsOne) {
   const auto with = range_headers(4096, "\"v1\"");
   ASSERT_EQ(with.size(), 2u);
   EXPECT_EQ(with[0].name, "Range");

@@ -44,32 +44,40 @@ TEST(SharedAuthContent, IsCompactJsonWithTheTokenEscapedByteForByte) {
   EXPECT_EQ(shared_auth_content(0, ""), R"({"savedAt":0,"token":""})");
 }
 
-TEST(SharedAuth, SaveWritesTheFileForOwnerOnlyAndTheLatestSaveWins) {
+// The permission bits of `file`.
+unsigned mode_of(const fs::path& file) {
+  struct stat info {};
+  if (stat(file.c_str(), &info) != 0) return 0;
+  return info.st_mode & 0777;
+}
+
+TEST(SharedAuth, SaveWritesTheTokenAndTheTimeOfTheSaveForTheOwnerOnly) {
   TempHome home;
   const fs::path file = home.root / "config" / "Corvane" / "auth.json";
-  const std::string first = "first\"\\\x02\xc3\xa9/";
+  const std::string token = "first\"\\\x02\xc3\xa9/";
   const std::uint64_t before = now_seconds();
-  ASSERT_TRUE(save_shared_auth(first));
+  ASSERT_TRUE(save_shared_auth(token));
   const std::uint64_t after = now_seconds();
 
   const std::string written = read_file(file);
   const std::uint64_t saved_at = std::stoull(written.substr(std::string(R"({"savedAt":)").size()));
   EXPECT_GE(saved_at, before);
   EXPECT_LE(saved_at, after);
-  EXPECT_EQ(written, shared_auth_content(saved_at, first));
-  EXPECT_EQ(Json::parse(written)["token"], first);
-  struct stat info {};
-  ASSERT_EQ(stat(file.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(written, shared_auth_content(saved_at, token));
+  EXPECT_EQ(Json::parse(written)["token"], token);
+  EXPECT_EQ(mode_of(file), 0600u);
+}
 
-  // A file left readable by others is narrowed when it is rewritten.
+TEST(SharedAuth, TheLatestSaveWinsAndNarrowsAFileLeftReadableByOthers) {
+  TempHome home;
+  const fs::path file = home.root / "config" / "Corvane" / "auth.json";
+  ASSERT_TRUE(save_shared_auth("first"));
   chmod(file.c_str(), 0644);
   ASSERT_TRUE(save_shared_auth("second"));
   const std::string rewritten = read_file(file);
   EXPECT_EQ(Json::parse(rewritten)["token"], "second");
   EXPECT_EQ(rewritten, shared_auth_content(Json::parse(rewritten)["savedAt"], "second"));
-  ASSERT_EQ(stat(file.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(mode_of(file), 0600u);
 }
 
 TEST(SharedAuth, AFailedRewriteLeavesTheLastWholeFile) {

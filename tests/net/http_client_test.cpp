@@ -192,7 +192,11 @@ TEST(HttpClient, RedirectsOnlyToHttpAndOnlyTenTimes) {
   EXPECT_EQ(too_many.error(), "Maximum (10) redirects followed");
 }
 
-TEST(HttpClient, TransportFailuresAndHandlerErrors) {
+// Handlers that take every head and every chunk.
+Result<void> any_head(const ResponseHead&) { return {}; }
+Result<void> any_chunk(std::span<const std::uint8_t>) { return {}; }
+
+TEST(HttpClient, ACutTransferFailsAfterHandingOnTheBytesThatCame) {
   LoopbackServer server;
   server.http.Get("/cut", [](const httplib::Request&, httplib::Response& res) {
     res.set_content_provider(1000, "application/octet-stream",
@@ -202,45 +206,52 @@ TEST(HttpClient, TransportFailuresAndHandlerErrors) {
                                return true;
                              });
   });
-  std::atomic<int> requests = 0;
-  server.http.Get("/ok", [&](const httplib::Request&, httplib::Response& res) {
-    ++requests;
-    res.set_content("abc", "text/plain");
-  });
   server.start();
-
   Collected cut;
   auto partial = fetch({server.url("/cut"), {}}, cut);
   ASSERT_FALSE(partial);
   EXPECT_THAT(partial.error(), HasSubstr("500 bytes remaining"));
   EXPECT_EQ(cut.body.size(), 500u);
+}
 
-  auto refused = get(
-      {"http://127.0.0.1:1/", {}}, [](const ResponseHead&) -> Result<void> { return {}; },
-      [](std::span<const std::uint8_t>) -> Result<void> { return {}; });
+TEST(HttpClient, ARefusedConnectionFailsInOneLineNamingTheAddress) {
+  auto refused = get({"http://127.0.0.1:1/", {}}, any_head, any_chunk);
   ASSERT_FALSE(refused);
   EXPECT_THAT(refused.error(), HasSubstr("127.0.0.1 port 1"));
   EXPECT_EQ(refused.error().find('\n'), std::string::npos);
+}
 
-  const int requests_before = requests;
+TEST(HttpClient, AnAddressThatIsNoUrlFails) { EXPECT_FALSE(get({"not a url", {}}, any_head, any_chunk)); }
+
+// An ok server that counts the requests it gets.
+class CountingServer {
+ public:
+  CountingServer() {
+    server.http.Get("/ok", [this](const httplib::Request&, httplib::Response& res) {
+      ++requests;
+      res.set_content("abc", "text/plain");
+    });
+    server.start();
+  }
+  LoopbackServer server;
+  std::atomic<int> requests = 0;
+};
+
+TEST(HttpClient, AHeaderValueThatWouldSplitTheRequestIsRefusedAndNothingIsSent) {
+  CountingServer ok;
   for (const std::string& value :
        {std::string("t\r\nX-Injected: 1"), std::string("t\n"), std::string("t\0x", 3)}) {
-    auto injected = get(
-        {server.url("/ok"), {{"Authorization", "Bearer " + value}}},
-        [](const ResponseHead&) -> Result<void> { return {}; },
-        [](std::span<const std::uint8_t>) -> Result<void> { return {}; });
+    auto injected = get({ok.server.url("/ok"), {{"Authorization", "Bearer " + value}}}, any_head, any_chunk);
     EXPECT_EQ(injected, Result<void>(fail("Invalid value for the Authorization header")));
   }
-  EXPECT_EQ(requests, requests_before) << "nothing is sent with a header that would split";
+  EXPECT_EQ(ok.requests, 0) << "nothing is sent with a header that would split";
+}
 
-  auto bad_url = get(
-      {"not a url", {}}, [](const ResponseHead&) -> Result<void> { return {}; },
-      [](std::span<const std::uint8_t>) -> Result<void> { return {}; });
-  EXPECT_FALSE(bad_url);
-
+TEST(HttpClient, AHandlerFailureEndsTheTransferWithTheHandlersText) {
+  CountingServer ok;
   int chunks = 0;
   auto head_refused = get(
-      {server.url("/ok"), {}}, [](const ResponseHead&) -> Result<void> { return fail("stop at head"); },
+      {ok.server.url("/ok"), {}}, [](const ResponseHead&) -> Result<void> { return fail("stop at head"); },
       [&](std::span<const std::uint8_t>) -> Result<void> {
         ++chunks;
         return {};
@@ -248,9 +259,8 @@ TEST(HttpClient, TransportFailuresAndHandlerErrors) {
   EXPECT_EQ(head_refused, Result<void>(fail("stop at head")));
   EXPECT_EQ(chunks, 0);
 
-  auto chunk_refused = get(
-      {server.url("/ok"), {}}, [](const ResponseHead&) -> Result<void> { return {}; },
-      [](std::span<const std::uint8_t>) -> Result<void> { return fail("disk full"); });
+  auto chunk_refused = get({ok.server.url("/ok"), {}}, any_head,
+                           [](std::span<const std::uint8_t>) -> Result<void> { return fail("disk full"); });
   EXPECT_EQ(chunk_refused, Result<void>(fail("disk full")));
 }
 

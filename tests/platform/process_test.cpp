@@ -41,6 +41,12 @@ std::string waiting_script(const std::filesystem::path& out) {
   return "echo $$ >'" + partial + "' && mv '" + partial + "' '" + out.string() + "' && exec sleep 30";
 }
 
+// Waits up to 5 s for `path` to exist (or, with `present` false, to be gone).
+void wait_for(const std::filesystem::path& path, bool present = true) {
+  for (int i = 0; i < 500 && std::filesystem::exists(path) != present; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 std::string descriptors_of(pid_t pid) {
   std::set<int> numbers;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
@@ -70,8 +76,7 @@ TEST(StartedPrograms, InheritOnlyTheStandardDescriptors) {
   for (const auto& c : cases) {
     const auto out = folder / c.starter;
     ASSERT_TRUE(c.start(out)) << c.starter;
-    for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    wait_for(out);
     const pid_t pid = static_cast<pid_t>(std::stol(read_text(out)));
     // The shell and then the waiting program open files of their own for a
     // moment while they start (locale data); an inherited descriptor stays.
@@ -97,12 +102,10 @@ TEST(StartedPrograms, AreReapedAndDoNotHoldUpTheWayOut) {
   const std::string partial = out.string() + ".partial";
   ASSERT_TRUE(
       start_shell_command("echo $$ >'" + partial + "' && mv '" + partial + "' '" + out.string() + "'"));
-  for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  wait_for(out);
   const std::filesystem::path proc = "/proc/" + read_text(out).substr(0, read_text(out).find('\n'));
   // A zombie keeps its /proc entry until it is reaped.
-  for (int i = 0; i < 500 && std::filesystem::exists(proc); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  wait_for(proc, false);
   EXPECT_FALSE(std::filesystem::exists(proc));
 
   EXPECT_EXIT(
@@ -155,8 +158,7 @@ TEST(StartedPrograms, DoNotInheritWhatTheLauncherSetForItself) {
   for (const auto& c : cases) {
     const auto out = folder / c.starter;
     ASSERT_TRUE(c.start(out)) << c.starter;
-    for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    wait_for(out);
     const std::string environment = "\n" + read_text(out);
     EXPECT_NE(environment.find("\nCORVANE_TEST_FROM_USER=kept\n"), std::string::npos) << c.starter;
     EXPECT_EQ(environment.find("\nCORVANE_TEST_FOR_LAUNCHER="), std::string::npos) << c.starter;

@@ -11,12 +11,9 @@ import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { Capabilities, WebDriver } from 'selenium-webdriver';
-import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
-
 import { freePort, sleep } from '../../support/wait.mjs';
 import { cardButton, cardText, signIn } from '../lib/flows.mjs';
-import { Launcher, launcherBinary, waitFor } from '../lib/launcher.mjs';
+import { Launcher, launcherBinary, startBrowser, startWebDriver, waitFor } from '../lib/launcher.mjs';
 import { Profile } from '../lib/profile.mjs';
 import { startDemoService } from '../lib/stack.mjs';
 
@@ -96,15 +93,13 @@ class AttachedLauncher extends Launcher {
       // The driver reaches the launcher once its inspector server listens,
       // which it does before the page's process starts.
       await waitFor(() => webProcessesOf(profile).length > 0, "the launcher's page", 15000, 100);
-      const port = await freePort();
       const driverLog = openSync(join(profile.root, 'webdriver.log'), 'a');
-      l.driverProcess = spawn(
-        'WebKitWebDriver',
-        [`--port=${port}`, '--host=127.0.0.1', `--target=127.0.0.1:${inspector}`, '--replace-on-new-session'],
-        { stdio: ['ignore', driverLog, driverLog] },
-      );
-      l.server = `http://127.0.0.1:${port}`;
-      await waitFor(() => fetch(`${l.server}/status`).then((r) => r.ok, () => false), 'WebKitWebDriver');
+      const driver = await startWebDriver({
+        output: driverLog,
+        args: [`--target=127.0.0.1:${inspector}`, '--replace-on-new-session'],
+      });
+      l.driverProcess = driver.process;
+      l.server = driver.server;
       await l.attach();
     } catch (e) {
       await l.close();
@@ -120,8 +115,7 @@ class AttachedLauncher extends Launcher {
     const session = () =>
       Promise.race([
         (async () => {
-          const caps = new Capabilities({ 'webkitgtk:browserOptions': {} });
-          const driver = WebDriver.createSession(new Executor(new HttpClient(this.server)), caps);
+          const driver = startBrowser(this.server);
           await driver.getSession();
           return driver;
         })().catch(() => null),

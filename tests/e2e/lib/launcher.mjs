@@ -16,6 +16,31 @@ export const repoRoot = resolve(here, '../../..');
 export const launcherBinary = process.env.CORVANE_E2E_BINARY ?? join(repoRoot, 'build', 'corvane');
 export const artifactsDir = join(repoRoot, 'test-artifacts', 'e2e');
 
+// Starts WebKitWebDriver on a free loopback port with the environment `env`
+// (the browsers it starts inherit it), its output to `output` and its errors
+// to `errors` (a descriptor, 'ignore' or 'inherit'), and waits until it
+// answers. `args` are further options.
+export async function startWebDriver({ env = process.env, output = 'ignore', errors = output, args = [] } = {}) {
+  const port = await freePort();
+  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1', ...args], {
+    env,
+    stdio: ['ignore', output, errors],
+  });
+  const server = `http://127.0.0.1:${port}`;
+  await waitFor(() => fetch(`${server}/status`).then((r) => r.ok, () => false), 'WebKitWebDriver');
+  return { process: driverProcess, server };
+}
+
+// A new session of the WebKitWebDriver at `server`, which starts `binary` with
+// `args` (no browser name: WebKitWebDriver then starts whatever binary the
+// options name). Without a binary the session attaches to the browser the
+// driver was started for (--target).
+export function startBrowser(server, binary, args = []) {
+  const options = binary === undefined ? {} : { binary, args };
+  const caps = new Capabilities({ 'webkitgtk:browserOptions': options });
+  return WebDriver.createSession(new Executor(new HttpClient(server)), caps);
+}
+
 export class Launcher {
   // `binary` names another launcher build than launcherBinary (a benchmark's "before").
   static async open(profile, { args = [], binary = launcherBinary } = {}) {
@@ -38,23 +63,15 @@ export class Launcher {
       `#!/bin/sh\n'${this.binary}' "$@"\necho $? > "$CORVANE_E2E_STATUS"\n`,
     );
     chmodSync(wrapper, 0o755);
-    const port = await freePort();
-    this.driverProcess = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+    // Not the test's own output: programs the launcher starts inherit these
+    // handles and may outlive the test, which would keep the runner waiting.
+    const log = openSync(join(this.profile.root, 'webdriver.log'), 'a');
+    const { process: driverProcess, server } = await startWebDriver({
       env: { ...this.profile.env, CORVANE_E2E_STATUS: this.statusFile },
-      // Not the test's own output: programs the launcher starts inherit these
-      // handles and may outlive the test, which would keep the runner waiting.
-      stdio: ['ignore', openSync(join(this.profile.root, 'webdriver.log'), 'a'), openSync(join(this.profile.root, 'webdriver.log'), 'a')],
+      output: log,
     });
-    const server = `http://127.0.0.1:${port}`;
-    await waitFor(
-      () => fetch(`${server}/status`).then((r) => r.ok, () => false),
-      'WebKitWebDriver',
-    );
-    // No browser name: WebKitWebDriver then starts whatever binary the options name.
-    const caps = new Capabilities({
-        'webkitgtk:browserOptions': { binary: wrapper, args: ['--automation', ...args] },
-      });
-    this.driver = await WebDriver.createSession(new Executor(new HttpClient(server)), caps);
+    this.driverProcess = driverProcess;
+    this.driver = await startBrowser(server, wrapper, ['--automation', ...args]);
   }
 
   // The element whose visible text is exactly `text` (buttons, headings, lines).

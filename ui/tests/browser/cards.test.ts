@@ -97,8 +97,11 @@ describe('app cards', () => {
     await expectAccessible(page, 'card-open-not-installed');
   });
 
-  test('uninstall shows the outcome of each kind, and a failure keeps the record', async () => {
-    const { page, host } = await openSignedIn(stack, {
+  // The outcome of each kind, Cancel and a failed uninstall, and the records
+  // left, are checked in AppCard.test.tsx; here the question and the outcomes
+  // are drawn and audited.
+  test('the uninstall question and the outcome of each kind, as drawn', async () => {
+    const { page } = await openSignedIn(stack, {
       storage: {
         cv_installed_quill: record('1.4.2', appPath('quill', 'quill-1.4.2.sh')),
         cv_installed_orbit: record('3.1.0', appPath('orbit', 'orbit-3.1.0.sh')),
@@ -118,13 +121,6 @@ describe('app cards', () => {
     await screenshot(page, 'uninstall-confirmation');
     await expectAccessible(page, 'uninstall-confirmation');
     await page.getByRole('button', { name: 'Cancel' }).click();
-    expect(await host.commands()).not.toContain('uninstall_app');
-
-    await host.fail('uninstall_app', 'Access is denied. (os error 5)');
-    await uninstall('Quill Notes');
-    await card(page, 'Quill Notes').getByText('Failed to uninstall').waitFor();
-    expect(await installRecord(page, 'quill')).not.toBeNull();
-    await host.fail('uninstall_app', null);
 
     await uninstall('Quill Notes');
     await uninstall('Orbit Chat');
@@ -133,10 +129,7 @@ describe('app cards', () => {
     await card(page, 'Pixel Forge')
       .getByText("Removed from Corvane. If it's still in Windows, remove it via Settings → Apps.")
       .waitFor();
-    const quill = card(page, 'Quill Notes');
-    await quill.getByRole('button', { name: 'Install' }).waitFor();
-    expect(await quill.locator('.app-card-info, .app-card-error').count()).toBe(0);
-    for (const slug of ['quill', 'orbit', 'pixel-forge']) expect(await installRecord(page, slug)).toBeNull();
+    await card(page, 'Quill Notes').getByRole('button', { name: 'Install' }).waitFor();
     await screenshot(page, 'uninstall-outcomes');
     await expectAccessible(page, 'uninstall-outcomes');
   });

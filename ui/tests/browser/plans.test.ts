@@ -6,7 +6,9 @@ import { screenshot, stackForThisFile } from './stack';
 
 const stack = stackForThisFile();
 describe('plans page', () => {
-  test('refused for want of a session, offers to sign in again', async () => {
+  // What the refusal says and that "Sign in again" ends the session are
+  // checked in MainShell.test.tsx; here the refusal is drawn and audited.
+  test('refused for want of a session, as drawn', async () => {
     const { page } = await openSignedIn(stack);
     // The service forgets every session: the token held is refused from now on.
     stack.service.reset();
@@ -14,8 +16,6 @@ describe('plans page', () => {
     await page.getByRole('alert').getByText('Not signed in').waitFor();
     await screenshot(page, 'plans-sign-in-again');
     await expectAccessible(page, 'plans-sign-in-again');
-    await page.getByRole('button', { name: 'Sign in again' }).click();
-    await page.getByText('Your session has ended. Sign in again.').waitFor();
   });
 
   test('shows the demo account\u2019s credits, allowance, top-up, tiles and recent activity', async () => {

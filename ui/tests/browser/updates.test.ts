@@ -49,34 +49,18 @@ describe('update prompts', () => {
     expect(stack.service.requests.slice(before).some((r) => r.path === '/launcher/latest.json')).toBe(false);
   });
 
-  test('a failing install leaves the banner and the overlay usable', async () => {
-    for (const minimumVersion of ['0.4.0', '0.5.0']) {
-      await stack.service.publishLauncherRelease({ version: '0.5.0', minimumVersion });
-      const { page, host } = await openWithUpdate();
-      await page.evaluate(() => {
-        const w = window as unknown as Record<string, unknown>;
-        window.__CORVANE_STANDIN__!.handle(
-          'updater.download_and_install',
-          () => new Promise((_resolve, reject) => (w.__failInstall = reject)),
-        );
-      });
-      const idle = minimumVersion === '0.4.0' ? 'Install & restart' : 'Update now';
-      await page.getByRole('button', { name: idle }).click();
-      const busy = page.getByRole('button', { name: 'Updating…' });
-      expect(await busy.isDisabled()).toBe(true);
-      if (minimumVersion === '0.4.0') {
-        await screenshot(page, 'update-banner-installing');
-        await expectAccessible(page, 'update-banner-installing');
-      }
-      await page.evaluate(() => (window as unknown as { __failInstall: (t: string) => void }).__failInstall('Signature mismatch'));
-      const again = page.getByRole('button', { name: idle });
-      await again.waitFor();
-      expect(await again.isEnabled()).toBe(true);
-      await page.getByText('Signature mismatch').waitFor();
-      const installs = (await host.calls()).filter((c) => c.cmd === 'updater.download_and_install');
-      expect(installs).toEqual([{ cmd: 'updater.download_and_install', args: { handle: 1 } }]);
-      await page.context().close();
-    }
+  // What the banner says and does while it installs, and after a failure,
+  // is checked in UpdatePrompts.test.tsx; here it is drawn and audited.
+  test('the banner while its install runs', async () => {
+    await stack.service.publishLauncherRelease({ version: '0.5.0', minimumVersion: '0.4.0' });
+    const { page } = await openWithUpdate();
+    await page.evaluate(() =>
+      window.__CORVANE_STANDIN__!.handle('updater.download_and_install', () => new Promise(() => undefined)),
+    );
+    await page.getByRole('button', { name: 'Install & restart' }).click();
+    await page.getByRole('button', { name: 'Updating…' }).waitFor();
+    await screenshot(page, 'update-banner-installing');
+    await expectAccessible(page, 'update-banner-installing');
   });
 });
 
@@ -139,23 +123,13 @@ describe("What's new", () => {
     expect(await dialog.count()).toBe(0);
   });
 
-  test('shows an empty body for an empty changelog', async () => {
-    stack.service.setChangelog({ entries: [] });
-    const { dialog } = await openDialog();
-    await dialog.getByRole('list').waitFor({ state: 'attached' });
-    expect((await dialog.locator('.whats-new-body').innerText()).trim()).toBe('');
-  });
-
-  test.each([
-    ['a body that is not JSON', { status: 502, body: '<h1>Bad gateway</h1>' }],
-    ['an error object', { status: 500, body: '{"error":"changelog unavailable"}' }],
-  ])('shows the failure text for %s', async (_name, answer) => {
-    stack.service.setChangelog(answer);
+  // Which answers fail, and the empty changelog, are checked in
+  // WhatsNewDialog.test.tsx; here the failure is drawn and audited.
+  test('the failure text as drawn', async () => {
+    stack.service.setChangelog({ status: 502, body: '<h1>Bad gateway</h1>' });
     const { page, dialog } = await openDialog();
     await dialog.getByText("Couldn't load the changelog — check your connection.").waitFor();
-    if (answer.status === 502) {
-      await screenshot(page, 'whats-new-failed');
-      await expectAccessible(page, 'whats-new-failed');
-    }
+    await screenshot(page, 'whats-new-failed');
+    await expectAccessible(page, 'whats-new-failed');
   });
 });

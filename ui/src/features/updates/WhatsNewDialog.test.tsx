@@ -44,7 +44,7 @@ describe('WhatsNewDialog', () => {
 
   it('shows an empty body for an empty changelog', async () => {
     open(() => json([]));
-    await screen.findByRole('list');
+    expect(await screen.findByRole('list')).toBeEmptyDOMElement();
     expect(screen.queryByText('Loading…')).toBeNull();
     expect(screen.queryByText(failure)).toBeNull();
   });
