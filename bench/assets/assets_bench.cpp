@@ -40,7 +40,7 @@ void serve(benchmark::State& state, const std::string& request) {
     bytes = response->body.size();
     benchmark::DoNotOptimize(response->body.data());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
   state.counters["body_bytes"] = static_cast<double>(bytes);
 }
 

@@ -18,6 +18,45 @@ commands::Command on_caller(std::string name, commands::CommandBody body) {
   return {std::move(name), commands::RunsOn::caller, std::move(body)};
 }
 
+// The process operations act once their reply has gone out, so that the
+// page hears the answer before the window closes or the launcher restarts.
+void add_process_operations(commands::CommandTable& table, const HostServices& services,
+                            WindowControl* const& window) {
+  commands::Command exit =
+      on_caller("process.exit", [](const Json&, std::string_view) -> Result<Json> { return Json(nullptr); });
+  exit.after_reply = [&window](const Json& args) {
+    int code = 0;
+    if (const auto it = args.find("code"); it != args.end() && it->is_number_integer()) code = it->get<int>();
+    if (window) window->exit(code);
+  };
+  table.push_back(std::move(exit));
+  commands::Command restart = on_caller(
+      "process.restart", [](const Json&, std::string_view) -> Result<Json> { return Json(nullptr); });
+  restart.after_reply = [&services](const Json&) {
+    if (services.restart) services.restart();
+  };
+  table.push_back(std::move(restart));
+}
+
+void add_updater_operations(commands::CommandTable& table, const HostServices& services) {
+  // The updater's operations block on the network and on the installer.
+  // Each worker holds the updater, so closing the window mid-call cannot
+  // destroy it under the worker.
+  std::shared_ptr<update::Updater> updater = services.updater;
+  table.push_back(
+      {"updater.check", commands::RunsOn::worker, [updater](const Json&, std::string_view) -> Result<Json> {
+         if (updater == nullptr) return fail("updater not available");
+         const auto found = TRY(updater->check());
+         return found ? *found : Json(nullptr);
+       }});
+  table.push_back({"updater.download_and_install", commands::RunsOn::worker,
+                   [updater](const Json& args, std::string_view cmd) -> Result<Json> {
+                     if (updater == nullptr) return fail("updater not available");
+                     const auto handle = TRY(commands::u64_arg(args, cmd, "handle"));
+                     return commands::to_reply(updater->download_and_install(handle, update::Progress{}));
+                   }});
+}
+
 }  // namespace
 
 commands::CommandTable window_operations(const HostServices& services, WindowControl* const& window,
@@ -81,37 +120,8 @@ commands::CommandTable window_operations(const HostServices& services, WindowCon
                 }),
   };
 
-  commands::Command exit =
-      on_caller("process.exit", [](const Json&, std::string_view) -> Result<Json> { return Json(nullptr); });
-  exit.after_reply = [&window](const Json& args) {
-    int code = 0;
-    if (const auto it = args.find("code"); it != args.end() && it->is_number_integer()) code = it->get<int>();
-    if (window) window->exit(code);
-  };
-  table.push_back(std::move(exit));
-  commands::Command restart = on_caller(
-      "process.restart", [](const Json&, std::string_view) -> Result<Json> { return Json(nullptr); });
-  restart.after_reply = [&services](const Json&) {
-    if (services.restart) services.restart();
-  };
-  table.push_back(std::move(restart));
-
-  // The updater's operations block on the network and on the installer.
-  // Each worker holds the updater, so closing the window mid-call cannot
-  // destroy it under the worker.
-  std::shared_ptr<update::Updater> updater = services.updater;
-  table.push_back(
-      {"updater.check", commands::RunsOn::worker, [updater](const Json&, std::string_view) -> Result<Json> {
-         if (updater == nullptr) return fail("updater not available");
-         const auto found = TRY(updater->check());
-         return found ? *found : Json(nullptr);
-       }});
-  table.push_back({"updater.download_and_install", commands::RunsOn::worker,
-                   [updater](const Json& args, std::string_view cmd) -> Result<Json> {
-                     if (updater == nullptr) return fail("updater not available");
-                     const auto handle = TRY(commands::u64_arg(args, cmd, "handle"));
-                     return commands::to_reply(updater->download_and_install(handle, update::Progress{}));
-                   }});
+  add_process_operations(table, services, window);
+  add_updater_operations(table, services);
   return table;
 }
 

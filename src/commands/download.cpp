@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <thread>
 
 #include "commands/app_folder_claims.h"
@@ -52,95 +53,39 @@ struct Attempt {
   bool stopped = false;  // the attempt ended because the page stopped it
 
   KindedResult<void, End> run();
-};
 
-KindedResult<void, End> Attempt::run() {
-  std::uint64_t offset = partial.offset();
-  std::optional<crypto::Sha256> hasher;
-  hasher.emplace();
-  std::optional<platform::OutputFile> file;
+  // The steps of run(), in the order the answer arrives.
+  net::Request request();
+  Result<void> on_head(const net::ResponseHead& head);
+  Result<void> on_chunk(std::span<const std::uint8_t> chunk);
+  Result<void> take(std::span<const std::uint8_t> chunk);
+  KindedResult<void, End> end(const KindedResult<void, net::Failure>& got, const Result<void>& stored);
+
+  std::uint64_t offset = 0;
+  std::optional<crypto::Sha256> hasher{};
+  std::optional<platform::OutputFile> file{};
   // Declared after the file and the hasher: it stops before they go.
-  std::optional<BlockPipeline> pipeline;
-  std::uint64_t downloaded = offset;
+  std::optional<BlockPipeline> pipeline{};
+  std::uint64_t downloaded = 0;
   std::uint64_t total = 0;
   bool refused = false;
   bool complete = false;  // a 416 said the kept bytes are the whole file
+};
 
-  auto on_head = [&](const net::ResponseHead& head) -> Result<void> {
-    const bool success = net::is_success(head.status);
-    if (offset > 0 && (success || head.status == 416)) {
-      const auto verdict = resume::judge_answer(head.status, head.content_range, head.content_length, offset,
-                                                partial.record().total);
-      // Bytes on disk that cannot be read back are no use either.
-      if (verdict.answer == resume::Answer::Continue && partial.hash_kept(*hasher)) {
-        resumed = true;
-      } else if (verdict.answer == resume::Answer::Complete && partial.hash_kept(*hasher)) {
-        // Nothing is written: the answer's body, if any, is dropped.
-        resumed = true;
-        complete = true;
-        total = verdict.total;
-        return {};
-      } else if (verdict.answer == resume::Answer::Whole) {
-        offset = 0;
-        downloaded = 0;
-        hasher.emplace();
-      } else {
-        refused = true;
-        return fail("The server's answer does not continue the partial download");
-      }
-      total = verdict.total;
-    } else if (!success) {
-      return fail(net::download_failed_text(head.status));
-    } else {
-      total = head.content_length.value_or(0);
-    }
-    std::string validator = resume::validator_of(head.etag, head.last_modified);
-    if (validator.empty() && offset > 0) validator = partial.record().validator;
-    if (total > offset) {
-      TRY(ensure_disk_space(folder, total - offset));
-    }
-    file.emplace(TRY(partial.open(offset, args.url, validator, total)));
-    // Each chunk is written where it lies, while the transport has just put
-    // it in the cache, as `curl -o` does: writing it again later from a
-    // larger block, no longer in the cache, cost this machine's kernel twice
-    // the time per byte. The hash, the slowest step, gets the second thread.
-    pipeline.emplace(BlockPipeline::Stages{
-        .pushing = {},
-        .worker = [&](std::span<const std::uint8_t> block) -> Result<void> {
-          hasher->update(block);
-          return {};
-        },
-    });
-    return {};
-  };
-  auto take = [&](std::span<const std::uint8_t> chunk) -> Result<void> {
-    // Under a speed limit the bytes wait here, before they count.
-    if (limit) limit->pace(chunk.size(), stop);
-    if (stop && stop->requested()) {
-      stopped = true;
-      return fail(std::string(net::kStopped));
-    }
-    TRY(file->write_all(chunk));
-    TRY(pipeline->push(chunk));
-    downloaded += chunk.size();
-    events.emit_progress({.slug = args.slug,
-                          .pct = progress_percent(downloaded, total),
-                          .downloaded = downloaded,
-                          .total = total});
-    return {};
-  };
-  auto on_chunk = [&](std::span<const std::uint8_t> chunk) -> Result<void> {
-    if (complete) return {};
-    if (!limit || limit->get() == 0) return take(chunk);
-    // A limited download takes a large chunk in slices, so its progress flows evenly.
-    while (!chunk.empty()) {
-      const auto piece = chunk.first(std::min(chunk.size(), limit->slice()));
-      TRY(take(piece));
-      chunk = chunk.subspan(piece.size());
-    }
-    return {};
-  };
+KindedResult<void, End> Attempt::run() {
+  offset = partial.offset();
+  downloaded = offset;
+  hasher.emplace();
+  const auto got = net::fetch(
+      request(), [this](const net::ResponseHead& head) { return on_head(head); },
+      [this](std::span<const std::uint8_t> chunk) { return on_chunk(chunk); });
+  // The hashing thread has stopped before the call returns, also after a
+  // failure; every byte counted was written before it was counted.
+  const auto stored = pipeline ? pipeline->finish() : Result<void>{};
+  return end(got, stored);
+}
 
+net::Request Attempt::request() {
   net::Request request{args.url, {}};
   if (net::may_carry_token(args.url, token_origin))
     request.headers.push_back({"Authorization", "Bearer " + args.token});
@@ -154,10 +99,89 @@ KindedResult<void, End> Attempt::run() {
       return stopped;
     };
   }
-  const auto got = net::fetch(request, on_head, on_chunk);
-  // The hashing thread has stopped before the call returns, also after a
-  // failure; every byte counted was written before it was counted.
-  const auto stored = pipeline ? pipeline->finish() : Result<void>{};
+  return request;
+}
+
+Result<void> Attempt::on_head(const net::ResponseHead& head) {
+  const bool success = net::is_success(head.status);
+  if (offset > 0 && (success || head.status == 416)) {
+    const auto verdict = resume::judge_answer(head.status, head.content_range, head.content_length, offset,
+                                              partial.record().total);
+    // Bytes on disk that cannot be read back are no use either.
+    if (verdict.answer == resume::Answer::Continue && partial.hash_kept(*hasher)) {
+      resumed = true;
+    } else if (verdict.answer == resume::Answer::Complete && partial.hash_kept(*hasher)) {
+      // Nothing is written: the answer's body, if any, is dropped.
+      resumed = true;
+      complete = true;
+      total = verdict.total;
+      return {};
+    } else if (verdict.answer == resume::Answer::Whole) {
+      offset = 0;
+      downloaded = 0;
+      hasher.emplace();
+    } else {
+      refused = true;
+      return fail("The server's answer does not continue the partial download");
+    }
+    total = verdict.total;
+  } else if (!success) {
+    return fail(net::download_failed_text(head.status));
+  } else {
+    total = head.content_length.value_or(0);
+  }
+  std::string validator = resume::validator_of(head.etag, head.last_modified);
+  if (validator.empty() && offset > 0) validator = partial.record().validator;
+  if (total > offset) {
+    TRY(ensure_disk_space(folder, total - offset));
+  }
+  file.emplace(TRY(partial.open(offset, args.url, validator, total)));
+  // Each chunk is written where it lies, while the transport has just put
+  // it in the cache, as `curl -o` does: writing it again later from a
+  // larger block, no longer in the cache, cost this machine's kernel twice
+  // the time per byte. The hash, the slowest step, gets the second thread.
+  pipeline.emplace(BlockPipeline::Stages{
+      .pushing = {},
+      .worker = [this](std::span<const std::uint8_t> block) -> Result<void> {
+        hasher->update(block);
+        return {};
+      },
+  });
+  return {};
+}
+
+Result<void> Attempt::on_chunk(std::span<const std::uint8_t> chunk) {
+  if (complete) return {};
+  if (!limit || limit->get() == 0) return take(chunk);
+  // A limited download takes a large chunk in slices, so its progress flows evenly.
+  while (!chunk.empty()) {
+    const auto piece = chunk.first(std::min(chunk.size(), limit->slice()));
+    TRY(take(piece));
+    chunk = chunk.subspan(piece.size());
+  }
+  return {};
+}
+
+Result<void> Attempt::take(std::span<const std::uint8_t> chunk) {
+  // Under a speed limit the bytes wait here, before they count.
+  if (limit) limit->pace(chunk.size(), stop);
+  if (stop && stop->requested()) {
+    stopped = true;
+    return fail(std::string(net::kStopped));
+  }
+  TRY(file->write_all(chunk));
+  TRY(pipeline->push(chunk));
+  downloaded += chunk.size();
+  events.emit_progress({.slug = args.slug,
+                        .pct = progress_percent(downloaded, total),
+                        .downloaded = downloaded,
+                        .total = total});
+  return {};
+}
+
+// How the attempt ended, from the transfer's result and the hashing's.
+KindedResult<void, End> Attempt::end(const KindedResult<void, net::Failure>& got,
+                                     const Result<void>& stored) {
   if (complete) {
     // Whatever became of the 416's own body, the file is on disk.
     stopped = false;

@@ -72,7 +72,7 @@ Result<void> start(std::function<void()> task) {
           auto owned = std::move(task);
           owned();
         }
-        std::lock_guard lock(s.mutex);
+        std::lock_guard counting(s.mutex);
         s.finished.push_back(entry);
         if (--s.running == 0) s.ended.notify_all();
       });

@@ -65,7 +65,8 @@ std::string base64_encode(std::span<const std::uint8_t> bytes) {
   out.reserve((bytes.size() + 2) / 3 * 4);
   std::size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
-    const std::uint32_t bits = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+    const std::uint32_t bits =
+        (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
     out += kAlphabet[(bits >> 18) & 63];
     out += kAlphabet[(bits >> 12) & 63];
     out += kAlphabet[(bits >> 6) & 63];
@@ -73,7 +74,8 @@ std::string base64_encode(std::span<const std::uint8_t> bytes) {
   }
   const std::size_t rest = bytes.size() - i;
   if (rest > 0) {
-    const std::uint32_t bits = (bytes[i] << 16) | (rest == 2 ? bytes[i + 1] << 8 : 0);
+    const std::uint32_t bits =
+        (std::uint32_t{bytes[i]} << 16) | (rest == 2 ? std::uint32_t{bytes[i + 1]} << 8 : 0U);
     out += kAlphabet[(bits >> 18) & 63];
     out += kAlphabet[(bits >> 12) & 63];
     out += rest == 2 ? kAlphabet[(bits >> 6) & 63] : '=';

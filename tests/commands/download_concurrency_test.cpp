@@ -64,13 +64,13 @@ TEST(DownloadConcurrency, SameTargetAndUninstallOfTheAppWaitTheirTurn) {
   server.http.Get("/gated", [&](const httplib::Request&, httplib::Response& res) {
     ++requests;
     res.set_content_provider(body.size(), "application/octet-stream",
-                             [&](size_t offset, size_t, httplib::DataSink& sink) {
+                             [&](size_t offset, size_t, httplib::DataSink& out) {
                                if (offset == 0) {
-                                 sink.write(body.data(), 1000);
+                                 out.write(body.data(), 1000);
                                  first_half_sent.open();
                                } else {
                                  finish.wait();
-                                 sink.write(body.data() + 1000, body.size() - 1000);
+                                 out.write(body.data() + 1000, body.size() - 1000);
                                }
                                return true;
                              });

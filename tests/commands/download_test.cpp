@@ -68,12 +68,12 @@ TEST_F(Download, WithoutContentLengthReportsZeroTotalAndStillVerifies) {
   const std::string body = marker_program(3000);
   server.http.Get("/r/2", [&](const httplib::Request&, httplib::Response& res) {
     auto sent = std::make_shared<size_t>(0);
-    res.set_chunked_content_provider("application/octet-stream", [=](size_t, httplib::DataSink& sink) {
+    res.set_chunked_content_provider("application/octet-stream", [=](size_t, httplib::DataSink& out) {
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
       const size_t piece = std::min<size_t>(1000, body.size() - *sent);
-      sink.write(body.data() + *sent, piece);
+      out.write(body.data() + *sent, piece);
       *sent += piece;
-      if (*sent == body.size()) sink.done();
+      if (*sent == body.size()) out.done();
       return true;
     });
   });
@@ -250,9 +250,9 @@ TEST_F(Download, FailuresLeaveWhatTheirStepLeaves) {
   });
   server.http.Get("/r/cut", [](const httplib::Request&, httplib::Response& res) {
     res.set_content_provider(1000, "application/octet-stream",
-                             [](size_t offset, size_t, httplib::DataSink& sink) {
+                             [](size_t offset, size_t, httplib::DataSink& out) {
                                if (offset > 0) return false;  // the connection drops after 400 of 1000 bytes
-                               sink.write(std::string(400, '#').data(), 400);
+                               out.write(std::string(400, '#').data(), 400);
                                return true;
                              });
   });

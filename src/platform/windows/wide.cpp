@@ -32,7 +32,7 @@ std::u32string decode_utf16(std::wstring_view s, bool& bad) {
       const char32_t v = static_cast<std::uint16_t>(s[i]);
       if (v >= 0xDC00 && v <= 0xDFFF) {
         ++i;
-        out += 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00);
+        out += static_cast<char32_t>(0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
         continue;
       }
     }

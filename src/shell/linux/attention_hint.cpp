@@ -5,8 +5,8 @@ namespace corvane::shell {
 AttentionHint::AttentionHint(GtkWindow* window, std::shared_ptr<TaskbarObserver> observer)
     : window_(window), observer_(std::move(observer)) {
   active_handler_ = g_signal_connect(
-      window_, "notify::is-active", G_CALLBACK(+[](GtkWindow* window, GParamSpec*, gpointer self) {
-        static_cast<AttentionHint*>(self)->observer_->window_active(gtk_window_is_active(window) != FALSE);
+      window_, "notify::is-active", G_CALLBACK(+[](GtkWindow* changed, GParamSpec*, gpointer self) {
+        static_cast<AttentionHint*>(self)->observer_->window_active(gtk_window_is_active(changed) != FALSE);
       }),
       this);
   observer_->window_active(gtk_window_is_active(window_) != FALSE);

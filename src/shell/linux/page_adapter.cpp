@@ -29,20 +29,28 @@ class PendingReply {
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
   ~PendingReply() {
-    bridge::run_on_main([reply = reply_, js = js_] {
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(js);
+    // Handed to the main thread, whose owners release them there.
+    bridge::run_on_main([reply = reply_.release(), js = js_.release()] {
+      const ReplyPtr owned_reply(reply);
+      const platform::GlibPtr<JSCContext> owned_js(js);
     });
   }
 
   void send(const std::string& text) const {
-    const platform::GlibPtr<JSCValue> result(jsc_value_new_string(js_, text.c_str()));
-    webkit_script_message_reply_return_value(reply_, result.get());
+    const platform::GlibPtr<JSCValue> result(jsc_value_new_string(js_.get(), text.c_str()));
+    webkit_script_message_reply_return_value(reply_.get(), result.get());
   }
 
  private:
-  WebKitScriptMessageReply* reply_;
-  JSCContext* js_;
+  struct ReplyRelease {
+    void operator()(WebKitScriptMessageReply* reply) const noexcept {
+      webkit_script_message_reply_unref(reply);
+    }
+  };
+  using ReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ReplyRelease>;
+
+  ReplyPtr reply_;
+  platform::GlibPtr<JSCContext> js_;
 };
 
 // The scheme's half of the front: the request's URL in, the front's answer out.

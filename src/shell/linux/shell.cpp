@@ -143,13 +143,13 @@ Result<WebKitWebContext*> GtkShell::create_context() {
   if (options_.automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started",
-                     G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+                     G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer shell) {
                        g_signal_connect(
                            session, "create-web-view",
                            G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) -> WebKitWebView* {
                              return static_cast<GtkShell*>(self)->view_;
                            }),
-                           data);
+                           shell);
                      }),
                      this);
   }

@@ -15,6 +15,11 @@
 
 namespace corvane::shell::win {
 
+// A COM interface has no virtual destructor, by design: an object goes
+// through Release(), which deletes it as the ComObject it is (whose
+// destructor is virtual and protected), never through the interface.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 // IUnknown for an object that implements one interface, `iid` being its
 // identifier from WebView2.h. A new object holds one reference, which its
 // creator owns.
@@ -44,23 +49,7 @@ class ComObject : public Interface {
  private:
   std::atomic<ULONG> references_{1};
 };
-
-// Implements `Interface` (one Invoke method, taking `Args...`) by calling a
-// function.
-template <class Interface, const IID& iid, class... Args>
-class Handler final : public ComObject<Interface, iid> {
- public:
-  using Function = std::function<HRESULT(Args...)>;
-
-  static Interface* make(Function function) { return new Handler(std::move(function)); }
-
-  HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return function_ ? function_(args...) : S_OK; }
-
- private:
-  explicit Handler(Function function) : function_(std::move(function)) {}
-
-  Function function_;
-};
+#pragma GCC diagnostic pop
 
 // Owns one reference to a COM object.
 template <class T>
@@ -102,6 +91,26 @@ class ComPtr {
 
  private:
   T* raw_ = nullptr;
+};
+
+// Implements `Interface` (one Invoke method, taking `Args...`) by calling a
+// function.
+template <class Interface, const IID& iid, class... Args>
+class Handler final : public ComObject<Interface, iid> {
+ public:
+  using Function = std::function<HRESULT(Args...)>;
+
+  // The new handler, with the one reference its creator owns.
+  static ComPtr<Interface> make(Function function) {
+    return ComPtr<Interface>::adopt(new Handler(std::move(function)));
+  }
+
+  HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return function_ ? function_(args...) : S_OK; }
+
+ private:
+  explicit Handler(Function function) : function_(std::move(function)) {}
+
+  Function function_;
 };
 
 // WebView2's strings come with CoTaskMemAlloc; their owner lives down in the

@@ -95,8 +95,13 @@ void MainWindow::focus() const {
 bool MainWindow::post(std::function<void()> task) const {
   auto owned = std::make_unique<Task>(std::move(task));
   if (!window_ || !PostMessageW(window_, kRunTask, 0, reinterpret_cast<LPARAM>(owned.get()))) return false;
+  // The window procedure takes the task back from the message's LPARAM and
+  // owns it from there; the analyzer cannot follow a pointer through an
+  // integer and takes the hand-over for a leak.
+  // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
   (void)owned.release();
   return true;
+  // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 }
 
 int MainWindow::run_message_loop() {

@@ -74,11 +74,9 @@ using win::WindowFailure;
 // Registers a handler made by `make` with `add`, which takes its own reference.
 template <class HandlerType, class Add, class Function>
 HRESULT subscribe(Add add, Function function) {
-  auto* handler = HandlerType::make(std::move(function));
+  const auto handler = HandlerType::make(std::move(function));
   EventRegistrationToken token{};
-  const HRESULT result = add(handler, &token);
-  handler->Release();
-  return result;
+  return add(handler.get(), &token);
 }
 
 // What the runtime's loader answers when no WebView2 Runtime is installed.
@@ -234,6 +232,10 @@ class WindowsShell final : public Shell, private win::PageTarget, private Taskba
   HRESULT on_controller(unsigned generation, HRESULT result, ICoreWebView2Controller* controller);
   void controller_failed(HRESULT result);
   HRESULT wire_page();
+  void apply_settings();
+  HRESULT subscribe_page_events();
+  HRESULT subscribe_refusals();
+  HRESULT open_page_after_bridge();
   HRESULT on_process_failed(ICoreWebView2ProcessFailedEventArgs* args);
   void recreate_web_view();
 
@@ -354,12 +356,12 @@ std::optional<WindowFailure> WindowsShell::start_environment() {
 
   const unsigned generation = ++generation_;
   auto options = win::ComPtr<ICoreWebView2EnvironmentOptions>::adopt(win::make_environment_options());
-  auto* completed =
+  const auto completed =
       EnvironmentCompleted::make([this, generation](HRESULT result, ICoreWebView2Environment* environment) {
         return on_environment(generation, result, environment);
       });
-  const HRESULT started = (*create_environment_)(nullptr, data_folder_.c_str(), options.get(), completed);
-  completed->Release();
+  const HRESULT started =
+      (*create_environment_)(nullptr, data_folder_.c_str(), options.get(), completed.get());
   if (FAILED(started)) {
     return WindowFailure{started == kNoRuntime ? FailureKind::runtime_missing : FailureKind::start_failed,
                          "the WebView2 Runtime could not be started: " + win::hresult_text(started)};
@@ -379,12 +381,11 @@ HRESULT WindowsShell::on_environment(unsigned generation, HRESULT result,
     return S_OK;
   }
   environment_ = win::ComPtr<ICoreWebView2Environment>::share(environment);
-  auto* completed =
+  const auto completed =
       ControllerCompleted::make([this, generation](HRESULT done, ICoreWebView2Controller* controller) {
         return on_controller(generation, done, controller);
       });
-  const HRESULT asked = environment->CreateCoreWebView2Controller(window_->handle(), completed);
-  completed->Release();
+  const HRESULT asked = environment->CreateCoreWebView2Controller(window_->handle(), completed.get());
   if (FAILED(asked)) controller_failed(asked);
   return S_OK;
 }
@@ -451,7 +452,16 @@ void WindowsShell::controller_failed(HRESULT result) {
   stop_with({FailureKind::start_failed, std::move(error)});
 }
 
+// The web view's settings, its events and the bridge script, in that
+// order; the page opens once the script is in place.
 HRESULT WindowsShell::wire_page() {
+  apply_settings();
+  if (const HRESULT subscribed = subscribe_page_events(); FAILED(subscribed)) return subscribed;
+  if (const HRESULT subscribed = subscribe_refusals(); FAILED(subscribed)) return subscribed;
+  return open_page_after_bridge();
+}
+
+void WindowsShell::apply_settings() {
   win::ComPtr<ICoreWebView2Settings> settings;
   if (SUCCEEDED(web_view_->get_Settings(settings.put())) && settings) {
     settings->put_AreDevToolsEnabled(build::kRelease ? FALSE : TRUE);
@@ -462,7 +472,11 @@ HRESULT WindowsShell::wire_page() {
     settings->put_AreHostObjectsAllowed(FALSE);
     settings->put_IsWebMessageEnabled(TRUE);
   }
+}
 
+// The page adapter's events: the bridge's messages, the own origin's
+// requests, new windows and navigations.
+HRESULT WindowsShell::subscribe_page_events() {
   std::weak_ptr<win::PageAdapter> adapter = adapter_;
   ICoreWebView2* view = web_view_.get();
   HRESULT result = subscribe<MessageReceived>(
@@ -511,11 +525,30 @@ HRESULT WindowsShell::wire_page() {
       });
   if (FAILED(result)) return result;
 
+  // A new document starts without subscriptions; the old page's handlers
+  // are gone with it.
+  result = subscribe<ContentLoading>(
+      [view](auto* handler, auto* token) { return view->add_ContentLoading(handler, token); },
+      [this, adapter](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs* args) {
+        if (auto self = adapter.lock()) self->on_content_loading(args);
+        if (host_) host_->page_reset();
+        return S_OK;
+      });
+  if (FAILED(result)) return result;
+
+  return subscribe<ProcessFailed>(
+      [view](auto* handler, auto* token) { return view->add_ProcessFailed(handler, token); },
+      [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) { return on_process_failed(args); });
+}
+
+// What the page's content asks for and is refused: permissions and downloads.
+HRESULT WindowsShell::subscribe_refusals() {
+  ICoreWebView2* view = web_view_.get();
   // Permissions are the launcher's to decide, and it grants none. Frames
   // have their own event only for hosts that take them through
   // FrameCreated, which the launcher never does, so their requests come
   // here too.
-  result = subscribe<PermissionRequested>(
+  HRESULT result = subscribe<PermissionRequested>(
       [view](auto* handler, auto* token) { return view->add_PermissionRequested(handler, token); },
       [](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
         return win::PageAdapter::on_permission_requested(args);
@@ -535,31 +568,17 @@ HRESULT WindowsShell::wire_page() {
         });
     if (FAILED(result)) return result;
   }
-
-  // A new document starts without subscriptions; the old page's handlers
-  // are gone with it.
-  result = subscribe<ContentLoading>(
-      [view](auto* handler, auto* token) { return view->add_ContentLoading(handler, token); },
-      [this, adapter](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs* args) {
-        if (auto self = adapter.lock()) self->on_content_loading(args);
-        if (host_) host_->page_reset();
-        return S_OK;
-      });
-  if (FAILED(result)) return result;
-
-  result = subscribe<ProcessFailed>(
-      [view](auto* handler, auto* token) { return view->add_ProcessFailed(handler, token); },
-      [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) { return on_process_failed(args); });
-  if (FAILED(result)) return result;
-
   // WindowCloseRequested (window.close() in a document) is left alone: the
   // page may not close its window, and no other document may either.
+  return S_OK;
+}
 
+HRESULT WindowsShell::open_page_after_bridge() {
   // The page is opened once the bridge script is in place, so it runs
   // before the page's own scripts from the first document on.
   const std::wstring script = win::PageAdapter::document_script();
   const unsigned generation = generation_;
-  auto* added = ScriptAdded::make([this, generation](HRESULT done, LPCWSTR) {
+  const auto added = ScriptAdded::make([this, generation](HRESULT done, LPCWSTR) {
     if (!current(generation) || !web_view_) return S_OK;
     if (FAILED(done)) {
       stop_with(
@@ -572,9 +591,7 @@ HRESULT WindowsShell::wire_page() {
     }
     return S_OK;
   });
-  result = view->AddScriptToExecuteOnDocumentCreated(script.c_str(), added);
-  added->Release();
-  return result;
+  return web_view_->AddScriptToExecuteOnDocumentCreated(script.c_str(), added.get());
 }
 
 HRESULT WindowsShell::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/os_error.h"
+#include "platform/windows/message_text.h"
 #include "platform/windows/wide.h"
 
 namespace corvane::shell::win {
@@ -25,10 +26,10 @@ std::filesystem::path executable_folder() {
 }  // namespace
 
 std::string hresult_text(HRESULT result) {
-  std::string text = platform::os_error_text(static_cast<int>(result));
-  // The system text without os_error_text's "(os error N)": an HRESULT reads
-  // better in hexadecimal.
-  if (const auto at = text.rfind(" (os error "); at != std::string::npos) text.resize(at);
+  // The system's text with the code in hexadecimal, in which an HRESULT
+  // reads better than in os_error_text's decimal "(os error N)".
+  std::string text = platform::win::message_text(static_cast<DWORD>(result));
+  if (text.empty()) text = "Unknown error";
   char code[32];
   std::snprintf(code, sizeof code, " (HRESULT 0x%08lX)", static_cast<unsigned long>(result));
   return text + code;
@@ -41,9 +42,12 @@ Result<CreateEnvironmentFunction> load_webview2_loader() {
   if (!loader)
     return fail("cannot load " + platform::win::narrow(path.wstring()) + ": " +
                 platform::last_os_error_text());
-  // The library stays loaded for the life of the process.
+  // The library stays loaded for the life of the process. GetProcAddress
+  // answers with a function type of its own; the cast goes by way of
+  // void (*)(), the type GCC knows as any function's, not by way of a data
+  // pointer, which C++ does not promise can hold a function's address.
   auto function = reinterpret_cast<CreateEnvironmentFunction>(
-      reinterpret_cast<void*>(GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions")));
+      reinterpret_cast<void (*)()>(GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions")));
   if (!function) {
     return fail("WebView2Loader.dll has no CreateCoreWebView2EnvironmentWithOptions: " +
                 platform::last_os_error_text());
