@@ -40,6 +40,10 @@ LPWSTR co_copy(const std::wstring& text) {
   return out;
 }
 
+// A COM interface has no virtual destructor, by design, and none of these doubles
+// is deleted through one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 // IUnknown for doubles that live on the test's stack.
 template <class I>
 struct Unknown : I {
@@ -238,6 +242,8 @@ struct LoadingArgs final : Unknown<ICoreWebView2ContentLoadingEventArgs> {
     return S_OK;
   }
 };
+
+#pragma GCC diagnostic pop
 
 struct Page final : shell::win::PageTarget {
   std::wstring uri = L"https://corvane.invalid/";
