@@ -7,11 +7,13 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "support/temp_home.h"
@@ -71,6 +73,28 @@ TEST(Uninstall, EndsTheAppsProgramsAndRemovesItsFolder) {
   EXPECT_EQ(waitpid(outsider, &status, WNOHANG), 0) << "a program outside the folder keeps running";
   kill(outsider, SIGKILL);
   waitpid(outsider, &status, 0);
+}
+
+// Any program's first argument is looked at as a script it may run: one
+// naming a named pipe (here a reader waiting for a writer) must not be opened
+// the way that waits for a writer, or the uninstall waits with it.
+TEST(Uninstall, IsNotHeldUpByANamedPipeInAnotherProgramsArguments) {
+  TempHome home;
+  fs::create_directories(home.apps() / "notes");
+  const fs::path pipe = home.root / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const pid_t reader = spawn("/bin/cat", {pipe.string()});
+
+  auto uninstall = std::async(std::launch::async, [] { return uninstall_app("notes", std::nullopt); });
+  const bool ended = uninstall.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  // A writer that comes and goes lets every open that waits go on, and the
+  // reads after it end, so that a failing run ends too.
+  if (const int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0) close(writer);
+  EXPECT_TRUE(ended) << "the uninstall waited on the pipe";
+  EXPECT_EQ(uninstall.get(), Result<Uninstalled>(Uninstalled::FolderOnly));
+  kill(reader, SIGKILL);
+  int status = 0;
+  waitpid(reader, &status, 0);
 }
 
 TEST(Uninstall, AnswersFalseWithoutARegisteredUninstaller) {

@@ -10,6 +10,7 @@
 // system once the launcher has gone.
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -33,6 +34,7 @@
 #include "platform/linux/spawn_actions.h"
 #include "platform/linux/spawn_lock.h"
 #include "platform/linux/started_environment.h"
+#include "platform/linux/unique_fd.h"
 #include "platform/os_error.h"
 
 namespace corvane::platform {
@@ -178,15 +180,21 @@ std::vector<std::string> command_line(const fs::path& proc) {
   return args;
 }
 
+// Whether `file` is a regular file that begins with "#!". Opened without
+// waiting: any program's argument can name a named pipe or a device, whose
+// plain open would wait for a writer for ever.
 bool starts_with_shebang(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
+  const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  struct stat info {};
+  if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   char head[2] = {};
-  return in.read(head, 2) && head[0] == '#' && head[1] == '!';
+  return ::read(fd.get(), head, 2) == 2 && head[0] == '#' && head[1] == '!';
 }
 
-// The script an interpreter runs: its first argument that is not an option,
-// taken relative to the process's working folder, and only if it is a "#!"
-// file (so a viewer or editor that merely opened a file of the app is spared).
+// The script an interpreter may run: its first argument that is not an
+// option, taken relative to the process's working folder. Whether it is one
+// (a "#!" file, so that a viewer or editor that merely opened a file of the
+// app is spared) is asked only of a path inside the app's folder.
 std::optional<fs::path> script_of(const fs::path& proc) {
   auto args = command_line(proc);
   for (size_t i = 1; i < args.size(); ++i) {
@@ -197,9 +205,7 @@ std::optional<fs::path> script_of(const fs::path& proc) {
       if (!cwd) return std::nullopt;
       script = *cwd / script;
     }
-    script = script.lexically_normal();
-    if (!starts_with_shebang(script)) return std::nullopt;
-    return script;
+    return script.lexically_normal();
   }
   return std::nullopt;
 }
@@ -239,7 +245,7 @@ void end_app_processes(const fs::path& app_folder) {
     bool belongs = exe && lies_in(*exe, prefix);
     if (!belongs) {
       auto script = script_of(entry.path());
-      belongs = script && lies_in(*script, prefix);
+      belongs = script && lies_in(*script, prefix) && starts_with_shebang(*script);
     }
     if (belongs && ::kill(pid, SIGKILL) == 0) ended.push_back(pid);
   }
